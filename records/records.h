@@ -1,0 +1,113 @@
+// The server's fixed-layout records: one C++ struct per record type, each
+// with a static_assert on every offset and on its size, and the field
+// description table records::describe<R>() that the converters walk.
+//
+// Everything is generated from the X-macro lists in catalogue/*.def, which
+// catalogue.def includes in dependency order (a nested type comes first).
+// A list holds, per record:
+//   ZV_RECORD_BEGIN(Record, size, record flags)
+//   ZV_FIELD(Record, Key, offset, kind, width, count, nested type or void, field flags)
+//   ZV_RESERVED(Record, offset, ReservedText or ReservedBytes, width)
+//   ZV_RECORD_END(Record)
+// width is the bytes the whole field takes; count is 1, or K for a list.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "field_kind.h"
+#include "zvwin.h"
+
+namespace records {
+
+// The member type of a field.
+template <FieldKind K, size_t Width, size_t Count, typename Nested>
+struct MemberOf;
+
+template <FieldKind K> struct ScalarOf;
+template <> struct ScalarOf<FieldKind::Int32> { using type = int32_t; };
+template <> struct ScalarOf<FieldKind::Bool32> { using type = int32_t; };
+template <> struct ScalarOf<FieldKind::Enum32> { using type = int32_t; };
+template <> struct ScalarOf<FieldKind::UInt16> { using type = uint16_t; };
+template <> struct ScalarOf<FieldKind::Enum16> { using type = uint16_t; };
+template <> struct ScalarOf<FieldKind::UInt8> { using type = uint8_t; };
+template <> struct ScalarOf<FieldKind::FileTime> { using type = FILETIME; };
+
+template <typename Element, size_t Count>
+struct ListOf { using type = Element[Count]; };
+template <typename Element>
+struct ListOf<Element, 1> { using type = Element; };
+
+template <FieldKind K, size_t Width, size_t Count, typename Nested>
+struct MemberOf { using type = typename ListOf<typename ScalarOf<K>::type, Count>::type; };
+template <size_t Width, size_t Count, typename Nested>
+struct MemberOf<FieldKind::Text, Width, Count, Nested> { using type = typename ListOf<char[Width / Count], Count>::type; };
+template <size_t Width, size_t Count, typename Nested>
+struct MemberOf<FieldKind::Bytes, Width, Count, Nested> { using type = uint8_t[Width]; };
+template <size_t Width, size_t Count, typename Nested>
+struct MemberOf<FieldKind::Nested, Width, Count, Nested> { using type = typename ListOf<Nested, Count>::type; };
+template <size_t Width, size_t Count, typename Nested>
+struct MemberOf<FieldKind::ReservedText, Width, Count, Nested> { using type = char[Width]; };
+template <size_t Width, size_t Count, typename Nested>
+struct MemberOf<FieldKind::ReservedBytes, Width, Count, Nested> { using type = uint8_t[Width]; };
+
+// The description of record type R (specialised for every catalogue record).
+template <typename R>
+struct Describe;
+template <>
+struct Describe<void> { static constexpr const RecordDesc *pointer = nullptr; };
+
+template <typename R>
+constexpr const RecordDesc &describe() { return *Describe<R>::pointer; }
+
+// The structs.
+#define ZV_RECORD_BEGIN(R, size, flags) struct R {
+#define ZV_FIELD(R, key, offset, kind, width, count, nested, flags) \
+  typename MemberOf<FieldKind::kind, width, count, nested>::type key;
+#define ZV_RESERVED(R, offset, kind, width) typename MemberOf<FieldKind::kind, width, 1, void>::type reserved##offset;
+#define ZV_RECORD_END(R) \
+  }                      \
+  ;
+#include "catalogue/catalogue.def"
+#undef ZV_RECORD_BEGIN
+#undef ZV_FIELD
+#undef ZV_RESERVED
+#undef ZV_RECORD_END
+
+// Every offset, width and size as the tables give them.
+#define ZV_RECORD_BEGIN(R, size, flags) static_assert(sizeof(R) == (size), #R ": size");
+#define ZV_FIELD(R, key, offset, kind, width, count, nested, flags) \
+  static_assert(offsetof(R, key) == (offset) && sizeof(R::key) == (width), #R "." #key ": offset or width");
+#define ZV_RESERVED(R, offset, kind, width) \
+  static_assert(offsetof(R, reserved##offset) == (offset) && sizeof(R::reserved##offset) == (width), #R ": reserved run");
+#define ZV_RECORD_END(R)
+#include "catalogue/catalogue.def"
+#undef ZV_RECORD_BEGIN
+#undef ZV_FIELD
+#undef ZV_RESERVED
+#undef ZV_RECORD_END
+
+// The field tables.
+#define ZV_RECORD_BEGIN(R, size, recordFlags)                               \
+  template <>                                                               \
+  struct Describe<R> {                                                      \
+    static constexpr uint32_t recordSize = (size);                          \
+    static constexpr uint32_t recordFlagBits = (recordFlags);               \
+    static constexpr FieldDesc fields[] = {
+#define ZV_FIELD(R, key, offset, kind, width, count, nested, flags) \
+  {#key, (offset), FieldKind::kind, (width), (count), Describe<nested>::pointer, (flags)},
+#define ZV_RESERVED(R, offset, kind, width) {nullptr, (offset), FieldKind::kind, (width), 1, nullptr, kFieldNone},
+#define ZV_RECORD_END(R)                                                                              \
+  }                                                                                                   \
+  ;                                                                                                   \
+  static constexpr RecordDesc record{#R, recordSize, fields, sizeof fields / sizeof fields[0], recordFlagBits}; \
+  static constexpr const RecordDesc *pointer = &record;                                              \
+  }                                                                                                   \
+  ;
+#include "catalogue/catalogue.def"
+#undef ZV_RECORD_BEGIN
+#undef ZV_FIELD
+#undef ZV_RESERVED
+#undef ZV_RECORD_END
+
+}  // namespace records

@@ -1,0 +1,43 @@
+// The field tables agree with the structs they describe: fields in offset
+// order, without overlaps or gaps, ending at the record's size.
+#include <gtest/gtest.h>
+
+#include "records.h"
+
+namespace {
+
+using records::RecordDesc;
+
+// Every record of the catalogue, in catalogue order.
+const RecordDesc *const kAllRecords[] = {
+#define ZV_RECORD_BEGIN(R, size, flags) &records::describe<records::R>(),
+#define ZV_FIELD(R, key, offset, kind, width, count, nested, flags)
+#define ZV_RESERVED(R, offset, kind, width)
+#define ZV_RECORD_END(R)
+#include "catalogue/catalogue.def"
+#undef ZV_RECORD_BEGIN
+#undef ZV_FIELD
+#undef ZV_RESERVED
+#undef ZV_RECORD_END
+};
+
+TEST(Catalogue, FieldsTileEachRecordInOrder) {
+  for (const RecordDesc *record : kAllRecords) {
+    uint32_t end = 0;
+    for (const auto &field : *record) {
+      const char *name = field.key ? field.key : "(reserved)";
+      EXPECT_EQ(end, field.offset) << record->name << "." << name << ": gap or overlap before it";
+      EXPECT_EQ(0u, field.width % field.count) << record->name << "." << name;
+      if (field.kind == records::FieldKind::Nested) {
+        ASSERT_NE(nullptr, field.nested) << record->name << "." << name;
+        EXPECT_EQ(field.nested->size * field.count, field.width) << record->name << "." << name;
+      }
+      end = field.offset + field.width;
+    }
+    if (!(record->flags & records::kRecordAtLeast)) {
+      EXPECT_EQ(record->size, end) << record->name << ": last field";
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs what is missing and builds the three trees: build/linux (native:
+# the PHP module, stand-ins, portable code), build/win32 and build/win64
+# (mingw-w64 cross builds, tested under Wine).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$PWD
+
+scripts/install-deps.sh
+
+configure() {
+  local tree=$1
+  shift
+  [ -f "build/$tree/CMakeCache.txt" ] ||
+    cmake -S . -B "build/$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"build/$tree.configure.log" 2>&1 ||
+    { cat "build/$tree.configure.log"; exit 1; }
+}
+
+# Each Windows tree has a Wine prefix of its own, made once.
+make_wine_prefix() {
+  local prefix=$top/build/$1/wineprefix
+  [ -f "$prefix/system.reg" ] && return 0
+  WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wineboot -i >/dev/null 2>&1
+  WINEPREFIX=$prefix wineserver -w
+}
+
+mkdir -p build
+configure win32 -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw-i686.cmake"
+configure win64 -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw-x86_64.cmake"
+configure linux -DZV_WINDOWS_TEST_TREES="$top/build/win32;$top/build/win64"
+
+pids=()
+for tree in win32 win64; do make_wine_prefix $tree & pids+=($!); done
+jobs=$(nproc)
+for tree in linux win32 win64; do
+  cmake --build "build/$tree" -j "$jobs" >"build/$tree.build.log" 2>&1 &
+  pids+=($!)
+done
+status=0
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+if [ $status -ne 0 ]; then
+  for tree in linux win32 win64; do grep -B2 -A8 -E 'error|Error' "build/$tree.build.log" | head -60; done
+  echo "build failed; logs in build/*.build.log" >&2
+  exit 1
+fi
+echo "built: build/linux, build/win32, build/win64"

@@ -1,0 +1,19 @@
+// Test control of the stand-in server client library; not part of the real
+// library's API. Besides these calls the library reads ZV_STANDIN_ROOT (the
+// "zv:" directory), ZVSRV2_SCRIPT and ZVSRV2_LOG (see standin_control.h) and
+// ZVSRV2_REPORTED_TEXT_SIZE (a size that every GetText size query reports,
+// to play a server that claims more than it has).
+#pragma once
+
+#include "zvsrv2.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+ZVSRV2_API void WINAPI ZvStandinSetRoot(LPCSTR directory);
+ZVSRV2_API DWORD WINAPI ZvStandinRegisteredDllCount(void);
+
+#ifdef __cplusplus
+}
+#endif
