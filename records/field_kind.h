@@ -21,6 +21,8 @@ enum class FieldKind : uint8_t {
   Nested,        // a nested record (Count > 1: a list of them)
   ReservedText,  // keyless run of text bytes (converted like text by the wire and VB)
   ReservedBytes, // keyless run of bytes, passed through unchanged
+  Padding,       // keyless alignment padding of a platform layout: passed through
+                 // unchanged and, unlike ReservedBytes, never sent on the wire
 };
 
 // Field flags.
@@ -50,7 +52,9 @@ struct FieldDesc {
 
   constexpr uint32_t elementWidth() const { return width / count; }
   constexpr bool isList() const { return count > 1; }
-  constexpr bool isReserved() const { return kind == FieldKind::ReservedText || kind == FieldKind::ReservedBytes; }
+  constexpr bool isReserved() const {
+    return kind == FieldKind::ReservedText || kind == FieldKind::ReservedBytes || kind == FieldKind::Padding;
+  }
 };
 
 struct RecordDesc {

@@ -7,7 +7,7 @@
 // A list holds, per record:
 //   ZV_RECORD_BEGIN(Record, size, record flags)
 //   ZV_FIELD(Record, Key, offset, kind, width, count, nested type or void, field flags)
-//   ZV_RESERVED(Record, offset, ReservedText or ReservedBytes, width)
+//   ZV_RESERVED(Record, offset, ReservedText, ReservedBytes or Padding, width)
 //   ZV_RECORD_END(Record)
 // width is the bytes the whole field takes; count is 1, or K for a list.
 #pragma once
@@ -50,6 +50,8 @@ template <size_t Width, size_t Count, typename Nested>
 struct MemberOf<FieldKind::ReservedText, Width, Count, Nested> { using type = char[Width]; };
 template <size_t Width, size_t Count, typename Nested>
 struct MemberOf<FieldKind::ReservedBytes, Width, Count, Nested> { using type = uint8_t[Width]; };
+template <size_t Width, size_t Count, typename Nested>
+struct MemberOf<FieldKind::Padding, Width, Count, Nested> { using type = uint8_t[Width]; };
 
 // The description of record type R (specialised for every catalogue record).
 template <typename R>
@@ -86,6 +88,26 @@ constexpr const RecordDesc &describe() { return *Describe<R>::pointer; }
 #undef ZV_FIELD
 #undef ZV_RESERVED
 #undef ZV_RECORD_END
+
+#ifdef _WIN32
+// The find-data record is the platform's own; it must not drift from it.
+static_assert(sizeof(WIN32_FIND_DATAA) == sizeof(::WIN32_FIND_DATAA), "WIN32_FIND_DATAA: size differs from the platform's");
+#define ZV_PLATFORM_MEMBER(m)                                                                   \
+  static_assert(offsetof(WIN32_FIND_DATAA, m) == offsetof(::WIN32_FIND_DATAA, m) &&             \
+                    sizeof(WIN32_FIND_DATAA::m) == sizeof(::WIN32_FIND_DATAA::m),               \
+                "WIN32_FIND_DATAA." #m ": offset or width differs from the platform's");
+ZV_PLATFORM_MEMBER(dwFileAttributes)
+ZV_PLATFORM_MEMBER(ftCreationTime)
+ZV_PLATFORM_MEMBER(ftLastAccessTime)
+ZV_PLATFORM_MEMBER(ftLastWriteTime)
+ZV_PLATFORM_MEMBER(nFileSizeHigh)
+ZV_PLATFORM_MEMBER(nFileSizeLow)
+ZV_PLATFORM_MEMBER(dwReserved0)
+ZV_PLATFORM_MEMBER(dwReserved1)
+ZV_PLATFORM_MEMBER(cFileName)
+ZV_PLATFORM_MEMBER(cAlternateFileName)
+#undef ZV_PLATFORM_MEMBER
+#endif
 
 // The field tables.
 #define ZV_RECORD_BEGIN(R, size, recordFlags)                               \
