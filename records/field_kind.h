@@ -14,7 +14,9 @@ enum class FieldKind : uint8_t {
   UInt16,        // 16-bit unsigned
   UInt8,         // 8-bit unsigned
   Enum16,        // 16-bit enumeration
-  Enum32,        // 32-bit enumeration
+  Enum32,        // 32-bit enumeration: 32 bits in memory and in PHP; the configuration
+                 // wire carries it as a 16-bit enum (0 to 32767 only) that keeps its
+                 // 4 byte positions, so a record holding one is not a plain block there
   Text,          // char[N], NUL-terminated within N in the server's form
   Bytes,         // keyed bytes, not shown in PHP
   FileTime,      // FILETIME {dwLowDateTime, dwHighDateTime}
