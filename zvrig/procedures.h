@@ -1,0 +1,68 @@
+// The procedures of the configuration interface: for each, the forms and
+// directions of the parameters after the context handle, in wire order, and
+// where each array's count is. The message codec walks this table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "field_kind.h"
+
+namespace zvrig {
+
+enum class Form : uint8_t {
+  InLong,          // 32-bit value
+  InString,        // NUL-terminated string behind a reference pointer
+  OutLong,         // 32-bit value written back
+  InRecord,        // one record behind a reference pointer
+  OutRecord,
+  InOutRecord,     // the server's version written back over the caller's
+  InLongArray,     // conformant arrays behind a reference pointer
+  OutLongArray,
+  InByteArray,
+  OutByteArray,
+  OutRecordArray,
+  OutNames,        // char[count][width]
+};
+
+// The configuration records that cross the interface.
+enum class WireRecord : uint8_t {
+  None,
+  FullRigvane,
+  ComputerConfig,
+  SecurityProfile,
+  ShortConfDesc,
+  FullConfDesc,
+  ConferenceGroup,  // also FileGroup: one wire type
+  ShortFileArea,    // also ShortModemProfile
+  FullFileArea,
+  FileVolume,
+  Door,
+  Language,
+  ModemProfile,
+  NodeConfig,
+  FindData,  // WIN32_FIND_DATAA
+};
+
+struct Param {
+  Form form;
+  WireRecord record = WireRecord::None;
+  int8_t countParam = -1;  // index of the parameter that holds the count
+  uint16_t nameWidth = 0;  // OutNames: characters per name
+};
+
+constexpr size_t kMaxParams = 4;
+
+struct Procedure {
+  const char *exportName;
+  uint8_t paramCount;
+  Param params[kMaxParams];
+};
+
+constexpr uint32_t kProcedureCount = 75;
+extern const Procedure kProcedures[kProcedureCount];
+
+// Maps the interface's records to their catalogue descriptions.
+using RecordResolver = const records::RecordDesc *(*)(WireRecord);
+
+}  // namespace zvrig
