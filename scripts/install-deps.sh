@@ -7,7 +7,7 @@ packages=(
   cmake g++ make libgtest-dev googletest libssl-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools
   wine wine64 wine32:i386
-  php8.2-dev php8.2-cli libphp8.2-embed
+  php8.2-dev php8.2-cli libphp8.2-embed php-parser
 )
 
 missing=()

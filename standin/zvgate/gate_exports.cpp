@@ -1,0 +1,145 @@
+// The gateway library's calls over the in-memory store. Each call is logged
+// and may be scripted (ZVGATE_SCRIPT, ZVGATE_LOG; see standin_control.h).
+#include <cstring>
+#include <string>
+
+#include "gate_store.h"
+#include "standin_control.h"
+#include "zvgate.h"
+
+namespace {
+
+standin::Control &control() {
+  static standin::Control instance("ZVGATE");
+  return instance;
+}
+
+std::string text(const char *value) { return value ? value : ""; }
+
+// Logs the call; a scripted result replaces the work of body().
+template <typename Body>
+int32_t answer(const char *call, const std::vector<std::string> &args, Body body) {
+  if (const auto scripted = control().enter(call, args)) {
+    SetLastError(scripted->error);
+    return scripted->result;
+  }
+  return body();
+}
+
+using standin::logArg;
+using gate::store;
+using List = gate::Store::List;
+
+}  // namespace
+
+extern "C" {
+
+int32_t WINAPI GateIsNewsgroupSubscribed(const char *host, const char *newsgroup) {
+  return answer(__func__, {logArg(host), logArg(newsgroup)},
+                [&] { return store().isNewsgroupSubscribed(text(host), text(newsgroup)); });
+}
+
+int32_t WINAPI GateAddNewsgroup(const char *host, const char *newsgroup) {
+  return answer(__func__, {logArg(host), logArg(newsgroup)},
+                [&] { return store().addNewsgroup(text(host), text(newsgroup)); });
+}
+
+int32_t WINAPI GateRemoveNewsgroup(const char *host, const char *newsgroup) {
+  return answer(__func__, {logArg(host), logArg(newsgroup)},
+                [&] { return store().removeNewsgroup(text(host), text(newsgroup)); });
+}
+
+int32_t WINAPI GateGetAutoResponseCount(void) {
+  return answer(__func__, {}, [&] { return store().autoResponseCount(); });
+}
+
+int32_t WINAPI GateGetAutoResponseName(int32_t index, char *name) {
+  return answer(__func__, {logArg(index)}, [&] {
+    const auto found = store().autoResponseName(index);
+    if (!found) return 0;
+    std::strncpy(name, found->c_str(), ZVGATE_AUTO_RESPONSE_NAME_SIZE - 1);
+    return 1;
+  });
+}
+
+int32_t WINAPI GateSetAutoResponse(const char *name, const char *textValue, int32_t *reserved) {
+  return answer(__func__, {logArg(name), logArg(textValue), logArg(reserved)}, [&] {
+    if (reserved) *reserved = 0x5A5A;  // the caller must not rely on what is left here
+    return store().setAutoResponse(text(name), text(textValue));
+  });
+}
+
+int32_t WINAPI GateRemoveAutoResponse(const char *name) {
+  return answer(__func__, {logArg(name)}, [&] { return store().removeAutoResponse(text(name)); });
+}
+
+int32_t WINAPI GateGetMailingListCount(void) {
+  return answer(__func__, {}, [&] { return store().count(List::MailingLists); });
+}
+
+int32_t WINAPI GateRemoveMailingList(int32_t index) {
+  return answer(__func__, {logArg(index)}, [&] { return store().remove(List::MailingLists, index); });
+}
+
+int32_t WINAPI GateGetHostTranslateCount(int32_t host) {
+  return answer(__func__, {logArg(host)}, [&] { return store().hostTranslateCount(host); });
+}
+
+int32_t WINAPI GateRemoveHostTranslate(int32_t host, int32_t index) {
+  return answer(__func__, {logArg(host), logArg(index)}, [&] { return store().removeHostTranslate(host, index); });
+}
+
+int32_t WINAPI GateGetQwkHostCount(void) {
+  return answer(__func__, {}, [&] { return store().count(List::QwkHosts); });
+}
+
+int32_t WINAPI GateRemoveQwkHost(int32_t index) {
+  return answer(__func__, {logArg(index)}, [&] { return store().remove(List::QwkHosts, index); });
+}
+
+int32_t WINAPI GateUnsetQwkConf(const char *host, int32_t conference) {
+  return answer(__func__, {logArg(host), logArg(conference)},
+                [&] { return store().unsetQwkConf(text(host), conference); });
+}
+
+int32_t WINAPI GateGetQwkHighMessage(const char *host, int32_t conference) {
+  return answer(__func__, {logArg(host), logArg(conference)},
+                [&] { return store().qwkHighMessage(text(host), conference); });
+}
+
+int32_t WINAPI GateSetQwkHighMessage(const char *host, int32_t conference, int32_t mark) {
+  return answer(__func__, {logArg(host), logArg(conference), logArg(mark)},
+                [&] { return store().setQwkHighMessage(text(host), conference, mark); });
+}
+
+int32_t WINAPI GateGetTaglineList(const char *host, int32_t index) {
+  return answer(__func__, {logArg(host), logArg(index)}, [&] { return store().hasTaglineList(text(host), index); });
+}
+
+int32_t WINAPI GateGetTagline(const char *host, const char *area, const char *tagline, int32_t index) {
+  return answer(__func__, {logArg(host), logArg(area), logArg(tagline), logArg(index)},
+                [&] { return store().hasTagline(text(host), text(area), text(tagline), index); });
+}
+
+int32_t WINAPI GateSetTagline(const char *host, const char *area, const char *tagline) {
+  return answer(__func__, {logArg(host), logArg(area), logArg(tagline)},
+                [&] { return store().setTagline(text(host), text(area), text(tagline)); });
+}
+
+int32_t WINAPI GateGetUucpHostCount(void) {
+  return answer(__func__, {}, [&] { return store().count(List::UucpHosts); });
+}
+
+int32_t WINAPI GateRemoveUucpHost(int32_t index) {
+  return answer(__func__, {logArg(index)}, [&] { return store().remove(List::UucpHosts, index); });
+}
+
+int32_t WINAPI GateGetUucpHighMessage(int32_t host) {
+  return answer(__func__, {logArg(host)}, [&] { return store().uucpHighMessage(host); });
+}
+
+int32_t WINAPI GateSetUucpHighMessage(int32_t host, int32_t mark) {
+  return answer(__func__, {logArg(host), logArg(mark)}, [&] { return store().setUucpHighMessage(host, mark); });
+}
+
+}  // extern "C"
