@@ -1,0 +1,34 @@
+// Byte access and small builders shared by the binding's sources.
+#pragma once
+
+#include <cstring>
+
+#include "binding.h"
+
+namespace binding::detail {
+
+inline int32_t LoadInt32(const uint8_t *at) {
+  int32_t v;
+  memcpy(&v, at, sizeof v);
+  return v;
+}
+inline uint16_t LoadUInt16(const uint8_t *at) {
+  uint16_t v;
+  memcpy(&v, at, sizeof v);
+  return v;
+}
+inline void StoreUInt32(uint8_t *at, uint32_t v) { memcpy(at, &v, sizeof v); }
+inline void StoreUInt16(uint8_t *at, uint16_t v) { memcpy(at, &v, sizeof v); }
+
+// {dwLowDateTime, dwHighDateTime} of the 8 bytes at `at`, each half signed.
+inline void FileTimeHalvesToArray(zval *value, const uint8_t *at) {
+  array_init_size(value, 2);
+  add_assoc_long_ex(value, "dwLowDateTime", sizeof "dwLowDateTime" - 1, LoadInt32(at));
+  add_assoc_long_ex(value, "dwHighDateTime", sizeof "dwHighDateTime" - 1, LoadInt32(at + 4));
+}
+
+// Lists read from record bytes, which need not be aligned for the type.
+void AddInt32List(zval *value, const char *key, const uint8_t *first, size_t count);
+void AddUInt16List(zval *value, const char *key, const uint8_t *first, size_t count);
+
+}  // namespace binding::detail
