@@ -6,7 +6,8 @@
 // walks the tables; every catalogue record R has the named pair
 //   void RToArray(zval *value, const records::R *record);
 //   void BindR(zval *value, records::R *record, int direction);
-// generated below from the catalogue.
+// generated below from the catalogue (the find-data record also has its
+// pair under the names FindDataToArray / BindFindData).
 //
 // RToArray, and BindR with direction 0, initialise `value` as a new array
 // the way array_init does: whatever `value` held is overwritten, not
@@ -59,6 +60,10 @@ constexpr size_t kPathBufferSize = 256;
 // only those two keys; unlike a FILETIME field it takes no Unix time.
 void FileTimeToArray(zval *value, const FILETIME *time);
 void BindFileTime(zval *value, FILETIME *time, int direction);
+
+// The platform's find-data record, under its own names.
+void FindDataToArray(zval *value, const records::WIN32_FIND_DATAA *data);
+void BindFindData(zval *value, records::WIN32_FIND_DATAA *data, int direction);
 
 // ---- reading one value out of an array's table ----
 // Plain-key forms: an exact lookup. Every element found is dereferenced (a

@@ -79,6 +79,7 @@ void FieldToArray(zval *value, const FieldDesc &field, const uint8_t *at) {
     case FieldKind::Bytes:
     case FieldKind::ReservedText:
     case FieldKind::ReservedBytes:
+    case FieldKind::Padding:
       break;
   }
 }
@@ -129,6 +130,7 @@ void FieldFromArray(HashTable *table, const FieldDesc &field, uint8_t *at) {
     case FieldKind::Bytes:
     case FieldKind::ReservedText:
     case FieldKind::ReservedBytes:
+    case FieldKind::Padding:
       break;
   }
 }
@@ -192,3 +194,6 @@ void AddRecordArray(zval *value, const char *key, const records::RecordDesc &des
   }
   add_assoc_zval_ex(value, key, strlen(key), &list);
 }
+
+void FindDataToArray(zval *value, const records::WIN32_FIND_DATAA *data) { binding::ToArray(value, data); }
+void BindFindData(zval *value, records::WIN32_FIND_DATAA *data, int direction) { binding::Bind(value, data, direction); }

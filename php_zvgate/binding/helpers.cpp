@@ -287,17 +287,7 @@ void AddStringArray(zval *value, const char *key, const char *first, size_t coun
 }
 
 void AddMenuItemArray(zval *value, const char *key, const void *items, size_t count) {
-  // A menu item: four texts, then four bytes that are not shown.
-  static constexpr records::FieldDesc kItemFields[] = {
-      {"Selection", 0, records::FieldKind::Text, 16, 1, nullptr, records::kFieldNone},
-      {"Description", 16, records::FieldKind::Text, 32, 1, nullptr, records::kFieldNone},
-      {"Command", 48, records::FieldKind::Text, 48, 1, nullptr, records::kFieldNone},
-      {"Parameters", 96, records::FieldKind::Text, 48, 1, nullptr, records::kFieldNone},
-      {nullptr, 144, records::FieldKind::ReservedBytes, 4, 1, nullptr, records::kFieldNone},
-  };
-  static constexpr records::RecordDesc kItem{"MenuItem", 148, kItemFields, sizeof kItemFields / sizeof kItemFields[0],
-                                             records::kRecordNone};
-  AddRecordArray(value, key, kItem, items, count);
+  AddRecordArray(value, key, records::describe<records::MenuItem>(), items, count);
 }
 
 size_t FlattenArray(zval *value, uint8_t *buffer, size_t size) {
