@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "records.h"
 #include "zvwin.h"
 
 #ifdef __cplusplus
@@ -50,6 +51,33 @@ ZVGATE_API int32_t WINAPI GateGetUucpHostCount(void);
 ZVGATE_API int32_t WINAPI GateRemoveUucpHost(int32_t index);
 ZVGATE_API int32_t WINAPI GateGetUucpHighMessage(int32_t host);
 ZVGATE_API int32_t WINAPI GateSetUucpHighMessage(int32_t host, int32_t mark);
+
+// The record calls. A record travels in the caller's buffer of the record's
+// size, which the library reads and, for the reads, fills. An add's cell
+// holds the caller's long; the library may write into it.
+ZVGATE_API int32_t WINAPI GateGetMailingList(int32_t index, records::MailingList *list);
+ZVGATE_API int32_t WINAPI GateAddMailingList(records::MailingList *list, int32_t *cell);
+ZVGATE_API int32_t WINAPI GateUpdateMailingList(int32_t index, records::MailingList *list);
+
+ZVGATE_API int32_t WINAPI GateGetQwkConf(const char *host, int32_t conference, records::QwkConf *conf);
+ZVGATE_API int32_t WINAPI GateGetQwkHubConf(const char *host, int32_t hubConference, records::QwkConf *conf);
+ZVGATE_API int32_t WINAPI GateSetQwkConf(const char *host, int32_t conference, records::QwkConf *conf);
+
+ZVGATE_API int32_t WINAPI GateGetQwkHostByIndex(int32_t index, records::QwkHost *host);
+ZVGATE_API int32_t WINAPI GateGetQwkHostByName(const char *name, records::QwkHost *host);
+ZVGATE_API int32_t WINAPI GateAddQwkHost(records::QwkHost *host, int32_t *cell);
+ZVGATE_API int32_t WINAPI GateUpdateQwkHost(int32_t index, records::QwkHost *host);
+
+ZVGATE_API int32_t WINAPI GateGetHostTranslate(int32_t host, int32_t index, records::HostTranslate *translate);
+ZVGATE_API int32_t WINAPI GateAddHostTranslate(int32_t host, records::HostTranslate *translate, int32_t *cell);
+ZVGATE_API int32_t WINAPI GateUpdateHostTranslate(int32_t host, int32_t index, records::HostTranslate *translate);
+
+ZVGATE_API int32_t WINAPI GateGetUucpConfig(records::UucpConfig *config);
+ZVGATE_API int32_t WINAPI GateUpdateUucpConfig(records::UucpConfig *config);
+
+ZVGATE_API int32_t WINAPI GateGetUucpHost(int32_t index, records::UucpHost *host);
+ZVGATE_API int32_t WINAPI GateAddUucpHost(records::UucpHost *host, int32_t *cell);
+ZVGATE_API int32_t WINAPI GateUpdateUucpHost(int32_t index, records::UucpHost *host);
 
 #ifdef __cplusplus
 }

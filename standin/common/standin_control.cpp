@@ -17,6 +17,18 @@ std::string logArg(uint32_t value) { return std::to_string(value); }
 
 std::string logArg(const int32_t *cell) { return cell ? "&" + std::to_string(*cell) : "NULL"; }
 
+std::string logBytes(const void *bytes, size_t size) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(size * 2);
+  for (size_t i = 0; i < size; ++i) {
+    const uint8_t byte = static_cast<const uint8_t *>(bytes)[i];
+    hex += digits[byte >> 4];
+    hex += digits[byte & 15];
+  }
+  return hex;
+}
+
 std::vector<std::pair<std::string, ScriptedResult>> parseScript(const std::string &text) {
   std::vector<std::pair<std::string, ScriptedResult>> entries;
   std::istringstream in(text);

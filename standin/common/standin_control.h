@@ -27,6 +27,8 @@ std::string logArg(const char *text);
 std::string logArg(int32_t value);
 std::string logArg(uint32_t value);
 std::string logArg(const int32_t *cell);
+// Bytes in hexadecimal, two digits a byte.
+std::string logBytes(const void *bytes, size_t size);
 
 class Control {
  public:

@@ -27,6 +27,21 @@ int32_t answer(const char *call, const std::vector<std::string> &args, Body body
 }
 
 using standin::logArg;
+
+// A record as it reached the library: its bytes in hexadecimal.
+template <typename R>
+std::string logRecord(const R *record) {
+  return record ? standin::logBytes(record, sizeof *record) : "NULL";
+}
+
+// Adds the record and writes its new index into the caller's cell, which
+// the caller is free to ignore.
+template <typename R>
+int32_t addRecord(gate::Store::List list, int32_t owner, const R *record, int32_t *cell) {
+  const int32_t index = gate::store().add(list, owner, record, sizeof *record);
+  if (cell) *cell = index;
+  return 1;
+}
 using gate::store;
 using List = gate::Store::List;
 
@@ -78,15 +93,15 @@ int32_t WINAPI GateGetMailingListCount(void) {
 }
 
 int32_t WINAPI GateRemoveMailingList(int32_t index) {
-  return answer(__func__, {logArg(index)}, [&] { return store().remove(List::MailingLists, index); });
+  return answer(__func__, {logArg(index)}, [&] { return store().remove(List::MailingLists, 0, index); });
 }
 
 int32_t WINAPI GateGetHostTranslateCount(int32_t host) {
-  return answer(__func__, {logArg(host)}, [&] { return store().hostTranslateCount(host); });
+  return answer(__func__, {logArg(host)}, [&] { return store().count(List::HostTranslates, host); });
 }
 
 int32_t WINAPI GateRemoveHostTranslate(int32_t host, int32_t index) {
-  return answer(__func__, {logArg(host), logArg(index)}, [&] { return store().removeHostTranslate(host, index); });
+  return answer(__func__, {logArg(host), logArg(index)}, [&] { return store().remove(List::HostTranslates, host, index); });
 }
 
 int32_t WINAPI GateGetQwkHostCount(void) {
@@ -94,7 +109,7 @@ int32_t WINAPI GateGetQwkHostCount(void) {
 }
 
 int32_t WINAPI GateRemoveQwkHost(int32_t index) {
-  return answer(__func__, {logArg(index)}, [&] { return store().remove(List::QwkHosts, index); });
+  return answer(__func__, {logArg(index)}, [&] { return store().remove(List::QwkHosts, 0, index); });
 }
 
 int32_t WINAPI GateUnsetQwkConf(const char *host, int32_t conference) {
@@ -131,7 +146,7 @@ int32_t WINAPI GateGetUucpHostCount(void) {
 }
 
 int32_t WINAPI GateRemoveUucpHost(int32_t index) {
-  return answer(__func__, {logArg(index)}, [&] { return store().remove(List::UucpHosts, index); });
+  return answer(__func__, {logArg(index)}, [&] { return store().remove(List::UucpHosts, 0, index); });
 }
 
 int32_t WINAPI GateGetUucpHighMessage(int32_t host) {
@@ -140,6 +155,92 @@ int32_t WINAPI GateGetUucpHighMessage(int32_t host) {
 
 int32_t WINAPI GateSetUucpHighMessage(int32_t host, int32_t mark) {
   return answer(__func__, {logArg(host), logArg(mark)}, [&] { return store().setUucpHighMessage(host, mark); });
+}
+
+// The record calls.
+
+int32_t WINAPI GateGetMailingList(int32_t index, records::MailingList *list) {
+  return answer(__func__, {logArg(index), logRecord(list)},
+                [&] { return store().get(List::MailingLists, 0, index, list, sizeof *list); });
+}
+
+int32_t WINAPI GateAddMailingList(records::MailingList *list, int32_t *cell) {
+  return answer(__func__, {logRecord(list), logArg(cell)}, [&] { return addRecord(List::MailingLists, 0, list, cell); });
+}
+
+int32_t WINAPI GateUpdateMailingList(int32_t index, records::MailingList *list) {
+  return answer(__func__, {logArg(index), logRecord(list)},
+                [&] { return store().update(List::MailingLists, 0, index, list, sizeof *list); });
+}
+
+int32_t WINAPI GateGetQwkConf(const char *host, int32_t conference, records::QwkConf *conf) {
+  return answer(__func__, {logArg(host), logArg(conference), logRecord(conf)},
+                [&] { return store().getQwkConf(text(host), conference, conf); });
+}
+
+int32_t WINAPI GateGetQwkHubConf(const char *host, int32_t hubConference, records::QwkConf *conf) {
+  return answer(__func__, {logArg(host), logArg(hubConference), logRecord(conf)},
+                [&] { return store().getQwkHubConf(text(host), hubConference, conf); });
+}
+
+int32_t WINAPI GateSetQwkConf(const char *host, int32_t conference, records::QwkConf *conf) {
+  return answer(__func__, {logArg(host), logArg(conference), logRecord(conf)},
+                [&] { return store().setQwkConf(text(host), conference, *conf); });
+}
+
+int32_t WINAPI GateGetQwkHostByIndex(int32_t index, records::QwkHost *host) {
+  return answer(__func__, {logArg(index), logRecord(host)},
+                [&] { return store().get(List::QwkHosts, 0, index, host, sizeof *host); });
+}
+
+int32_t WINAPI GateGetQwkHostByName(const char *name, records::QwkHost *host) {
+  return answer(__func__, {logArg(name), logRecord(host)}, [&] { return store().findQwkHost(text(name), host); });
+}
+
+int32_t WINAPI GateAddQwkHost(records::QwkHost *host, int32_t *cell) {
+  return answer(__func__, {logRecord(host), logArg(cell)}, [&] { return addRecord(List::QwkHosts, 0, host, cell); });
+}
+
+int32_t WINAPI GateUpdateQwkHost(int32_t index, records::QwkHost *host) {
+  return answer(__func__, {logArg(index), logRecord(host)},
+                [&] { return store().update(List::QwkHosts, 0, index, host, sizeof *host); });
+}
+
+int32_t WINAPI GateGetHostTranslate(int32_t host, int32_t index, records::HostTranslate *translate) {
+  return answer(__func__, {logArg(host), logArg(index), logRecord(translate)},
+                [&] { return store().get(List::HostTranslates, host, index, translate, sizeof *translate); });
+}
+
+int32_t WINAPI GateAddHostTranslate(int32_t host, records::HostTranslate *translate, int32_t *cell) {
+  return answer(__func__, {logArg(host), logRecord(translate), logArg(cell)},
+                [&] { return addRecord(List::HostTranslates, host, translate, cell); });
+}
+
+int32_t WINAPI GateUpdateHostTranslate(int32_t host, int32_t index, records::HostTranslate *translate) {
+  return answer(__func__, {logArg(host), logArg(index), logRecord(translate)},
+                [&] { return store().update(List::HostTranslates, host, index, translate, sizeof *translate); });
+}
+
+int32_t WINAPI GateGetUucpConfig(records::UucpConfig *config) {
+  return answer(__func__, {logRecord(config)}, [&] { return store().getUucpConfig(config); });
+}
+
+int32_t WINAPI GateUpdateUucpConfig(records::UucpConfig *config) {
+  return answer(__func__, {logRecord(config)}, [&] { return store().updateUucpConfig(*config); });
+}
+
+int32_t WINAPI GateGetUucpHost(int32_t index, records::UucpHost *host) {
+  return answer(__func__, {logArg(index), logRecord(host)},
+                [&] { return store().get(List::UucpHosts, 0, index, host, sizeof *host); });
+}
+
+int32_t WINAPI GateAddUucpHost(records::UucpHost *host, int32_t *cell) {
+  return answer(__func__, {logRecord(host), logArg(cell)}, [&] { return addRecord(List::UucpHosts, 0, host, cell); });
+}
+
+int32_t WINAPI GateUpdateUucpHost(int32_t index, records::UucpHost *host) {
+  return answer(__func__, {logArg(index), logRecord(host)},
+                [&] { return store().update(List::UucpHosts, 0, index, host, sizeof *host); });
 }
 
 }  // extern "C"

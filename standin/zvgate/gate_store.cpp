@@ -1,6 +1,8 @@
 #include "gate_store.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -28,6 +30,12 @@ std::optional<fs::path> autoResponseFolder() {
   const auto root = standin::serverRoot();
   if (!root) return std::nullopt;
   return *root / "cfig";
+}
+
+bool sameText(const std::string &a, const std::string &b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
 }
 
 bool isPlainFileName(const std::string &name) {
@@ -124,11 +132,6 @@ bool Store::unsetQwkConf(const std::string &host, int32_t conference) {
   return qwkConfs_.erase({host, conference}) ? succeed() : fail(ERROR_NOT_FOUND);
 }
 
-void Store::setQwkConf(const std::string &host, int32_t conference, RecordBytes record) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  qwkConfs_[{host, conference}] = std::move(record);
-}
-
 int32_t Store::uucpHighMessage(int32_t host) {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto found = uucpHighMessages_.find(host);
@@ -168,54 +171,107 @@ bool Store::hasTagline(const std::string &host, const std::string &area, const s
   return found->second[index] == tagline ? succeed() : fail(ERROR_NOT_FOUND);
 }
 
-std::vector<RecordBytes> &Store::records(List list) {
-  switch (list) {
-    case List::QwkHosts: return qwkHosts_;
-    case List::UucpHosts: return uucpHosts_;
-    case List::MailingLists: break;
-  }
-  return mailingLists_;
+std::vector<RecordBytes> *Store::records(List list, int32_t owner, bool create) {
+  const auto key = std::make_pair(list, owner);
+  const auto found = lists_.find(key);
+  if (found != lists_.end()) return &found->second;
+  return create ? &lists_[key] : nullptr;
 }
 
-bool Store::removeAt(std::vector<RecordBytes> &records, int32_t index) {
-  if (index < 0 || static_cast<size_t>(index) >= records.size()) return fail(ERROR_INVALID_PARAMETER);
-  records.erase(records.begin() + index);
+int32_t Store::count(List list, int32_t owner) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  succeed();
+  const auto *list_ = records(list, owner, false);
+  return list_ ? static_cast<int32_t>(list_->size()) : 0;
+}
+
+bool Store::get(List list, int32_t owner, int32_t index, void *record, size_t size) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto *list_ = records(list, owner, false);
+  if (!list_ || index < 0 || static_cast<size_t>(index) >= list_->size()) return fail(ERROR_INVALID_PARAMETER);
+  const RecordBytes &stored = (*list_)[index];
+  std::memcpy(record, stored.data(), std::min(size, stored.size()));
   return succeed();
 }
 
-int32_t Store::count(List list) {
+int32_t Store::add(List list, int32_t owner, const void *record, size_t size) {
   std::lock_guard<std::mutex> lock(mutex_);
+  auto *list_ = records(list, owner, true);
+  const auto *bytes = static_cast<const uint8_t *>(record);
+  list_->emplace_back(bytes, bytes + size);
   succeed();
-  return static_cast<int32_t>(records(list).size());
+  return static_cast<int32_t>(list_->size() - 1);
 }
 
-bool Store::remove(List list, int32_t index) {
+bool Store::update(List list, int32_t owner, int32_t index, const void *record, size_t size) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return removeAt(records(list), index);
+  auto *list_ = records(list, owner, false);
+  if (!list_ || index < 0 || static_cast<size_t>(index) >= list_->size()) return fail(ERROR_INVALID_PARAMETER);
+  const auto *bytes = static_cast<const uint8_t *>(record);
+  (*list_)[index].assign(bytes, bytes + size);
+  return succeed();
 }
 
-void Store::append(List list, RecordBytes record) {
+bool Store::remove(List list, int32_t owner, int32_t index) {
   std::lock_guard<std::mutex> lock(mutex_);
-  records(list).push_back(std::move(record));
+  auto *list_ = records(list, owner, false);
+  if (!list_) return fail(owner ? ERROR_NOT_FOUND : ERROR_INVALID_PARAMETER);
+  if (index < 0 || static_cast<size_t>(index) >= list_->size()) return fail(ERROR_INVALID_PARAMETER);
+  list_->erase(list_->begin() + index);
+  return succeed();
 }
 
-int32_t Store::hostTranslateCount(int32_t host) {
+bool Store::findQwkHost(const std::string &name, records::QwkHost *host) {
   std::lock_guard<std::mutex> lock(mutex_);
-  succeed();
-  const auto found = hostTranslates_.find(host);
-  return found == hostTranslates_.end() ? 0 : static_cast<int32_t>(found->second.size());
+  if (const auto *hosts = records(List::QwkHosts, 0, false)) {
+    for (const RecordBytes &stored : *hosts) {
+      const auto &candidate = *reinterpret_cast<const records::QwkHost *>(stored.data());
+      const std::string storedName(candidate.Name, strnlen(candidate.Name, sizeof candidate.Name));
+      if (sameText(storedName, name)) {
+        *host = candidate;
+        return succeed();
+      }
+    }
+  }
+  return fail(ERROR_NOT_FOUND);
 }
 
-bool Store::removeHostTranslate(int32_t host, int32_t index) {
+bool Store::getQwkConf(const std::string &host, int32_t conference, records::QwkConf *conf) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const auto found = hostTranslates_.find(host);
-  if (found == hostTranslates_.end()) return fail(ERROR_NOT_FOUND);
-  return removeAt(found->second, index);
+  const auto found = qwkConfs_.find({host, conference});
+  if (found == qwkConfs_.end()) return fail(ERROR_NOT_FOUND);
+  *conf = found->second;
+  return succeed();
 }
 
-void Store::appendHostTranslate(int32_t host, RecordBytes record) {
+bool Store::getQwkHubConf(const std::string &host, int32_t hubConference, records::QwkConf *conf) {
   std::lock_guard<std::mutex> lock(mutex_);
-  hostTranslates_[host].push_back(std::move(record));
+  for (const auto &[key, stored] : qwkConfs_) {
+    if (key.first == host && stored.HubConference == hubConference) {
+      *conf = stored;
+      return succeed();
+    }
+  }
+  return fail(ERROR_NOT_FOUND);
+}
+
+bool Store::setQwkConf(const std::string &host, int32_t conference, const records::QwkConf &conf) {
+  if (host.empty()) return fail(ERROR_INVALID_PARAMETER);
+  std::lock_guard<std::mutex> lock(mutex_);
+  qwkConfs_[{host, conference}] = conf;
+  return succeed();
+}
+
+bool Store::getUucpConfig(records::UucpConfig *config) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  *config = uucpConfig_;
+  return succeed();
+}
+
+bool Store::updateUucpConfig(const records::UucpConfig &config) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  uucpConfig_ = config;
+  return succeed();
 }
 
 }  // namespace gate

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "records.h"
+
 namespace gate {
 
 using RecordBytes = std::vector<uint8_t>;
@@ -43,30 +45,38 @@ class Store {
   bool hasTaglineList(const std::string &host, int32_t index);
   bool hasTagline(const std::string &host, const std::string &area, const std::string &tagline, int32_t index);
 
-  // The gateway's record lists. Each holds the records' bytes as added.
-  enum class List { QwkHosts, UucpHosts, MailingLists };
-  int32_t count(List list);
-  bool remove(List list, int32_t index);
-  void append(List list, RecordBytes record);
-  int32_t hostTranslateCount(int32_t host);
-  bool removeHostTranslate(int32_t host, int32_t index);
-  void appendHostTranslate(int32_t host, RecordBytes record);
+  // The gateway's record lists, each holding its records' bytes as they
+  // came. Host translations are kept per host number (owner); the other
+  // lists have the owner 0.
+  enum class List { QwkHosts, UucpHosts, MailingLists, HostTranslates };
+  int32_t count(List list, int32_t owner = 0);
+  bool get(List list, int32_t owner, int32_t index, void *record, size_t size);
+  // Appends the record and returns its index.
+  int32_t add(List list, int32_t owner, const void *record, size_t size);
+  bool update(List list, int32_t owner, int32_t index, const void *record, size_t size);
+  bool remove(List list, int32_t owner, int32_t index);
+  // The QWK host whose Name is `name`, compared without regard to case.
+  bool findQwkHost(const std::string &name, records::QwkHost *host);
 
   // The QWK conference maps: (host name, conference) to a record.
-  void setQwkConf(const std::string &host, int32_t conference, RecordBytes record);
+  bool getQwkConf(const std::string &host, int32_t conference, records::QwkConf *conf);
+  bool getQwkHubConf(const std::string &host, int32_t hubConference, records::QwkConf *conf);
+  bool setQwkConf(const std::string &host, int32_t conference, const records::QwkConf &conf);
+
+  // The UUCP configuration: all zero until it is first updated.
+  bool getUucpConfig(records::UucpConfig *config);
+  bool updateUucpConfig(const records::UucpConfig &config);
 
  private:
-  std::vector<RecordBytes> &records(List list);
-  static bool removeAt(std::vector<RecordBytes> &records, int32_t index);
-
+  std::vector<RecordBytes> *records(List list, int32_t owner, bool create);
   std::mutex mutex_;
   std::set<std::pair<std::string, std::string>> newsgroups_;
   std::map<std::pair<std::string, int32_t>, int32_t> qwkHighMessages_;
-  std::map<std::pair<std::string, int32_t>, RecordBytes> qwkConfs_;
+  std::map<std::pair<std::string, int32_t>, records::QwkConf> qwkConfs_;
   std::map<int32_t, int32_t> uucpHighMessages_;
   std::map<std::pair<std::string, std::string>, std::vector<std::string>> taglines_;
-  std::vector<RecordBytes> qwkHosts_, uucpHosts_, mailingLists_;
-  std::map<int32_t, std::vector<RecordBytes>> hostTranslates_;
+  std::map<std::pair<List, int32_t>, std::vector<RecordBytes>> lists_;
+  records::UucpConfig uucpConfig_{};
 };
 
 Store &store();
