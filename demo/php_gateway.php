@@ -27,3 +27,15 @@ show("read 'vacation' again", zvGateGetAutoResponseText('vacation'));
 show("  ... last error", $zvlasterror);
 show("a name that leaves the folder: '..\\boot'", zvGateGetAutoResponseText('..\\boot'));
 show("  ... last error", $zvlasterror);
+
+echo "Hosts from PHP arrays\n";
+show("add QWK host HUB", zvGateAddQwkHost(['Name' => 'HUB', 'QwkPath' => 'c:\\qwk\\in', 'RepPath' => 'c:\\qwk\\out',
+                                             'Packer' => 1, 'GateTag' => true], 0));
+show("add UUCP host uunet", zvGateAddUucpHost(['Name' => 'uunet', 'Domain' => 'uu.net', 'HostType' => htEmailOnly,
+                                               'dwHostFlags' => hfAllowHtmlImport | hfRouteSMTP], 0));
+$qwk = [];
+zvGateGetQwkHostByName('hub', $qwk);
+show("QWK host 'hub', read back by name", array_filter($qwk));
+$uucp = [];
+zvGateGetUucpHost(0, $uucp);
+show("UUCP host 0, read back", array_filter($uucp));

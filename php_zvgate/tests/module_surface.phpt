@@ -23,14 +23,26 @@ echo preg_replace('/Build Date => \w{3} [ \d]\d \d{4} \d\d:\d\d:\d\d/', 'Build D
 ?>
 --EXPECTF--
 zvGateGetQwkHostCount
+zvGateGetQwkHostByIndex
+zvGateGetQwkHostByName
+zvGateAddQwkHost
+zvGateUpdateQwkHost
 zvGateRemoveQwkHost
+zvGateGetQwkConf
+zvGateGetQwkHubConf
+zvGateSetQwkConf
 zvGateUnsetQwkConf
 zvGateGetQwkHighMessage
 zvGateSetQwkHighMessage
 zvGateGetTaglineList
 zvGateGetTagline
 zvGateSetTagline
+zvGateGetUucpConfig
+zvGateUpdateUucpConfig
 zvGateGetUucpHostCount
+zvGateGetUucpHost
+zvGateAddUucpHost
+zvGateUpdateUucpHost
 zvGateRemoveUucpHost
 zvGateGetUucpHighMessage
 zvGateSetUucpHighMessage
@@ -43,8 +55,14 @@ zvGateGetAutoResponseText
 zvGateSetAutoResponse
 zvGateRemoveAutoResponse
 zvGateGetMailingListCount
+zvGateGetMailingList
+zvGateAddMailingList
+zvGateUpdateMailingList
 zvGateRemoveMailingList
 zvGateGetHostTranslateCount
+zvGateGetHostTranslate
+zvGateAddHostTranslate
+zvGateUpdateHostTranslate
 zvGateRemoveHostTranslate
 SIZE_GATE_HOST_NAME = 0xc
 SIZE_GATE_ORGANIZATION = 0x50
