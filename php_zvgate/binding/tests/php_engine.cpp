@@ -14,7 +14,11 @@ namespace {
 
 class Engine : public ::testing::Environment {
  public:
-  void SetUp() override { ASSERT_EQ(SUCCESS, php_embed_init(0, nullptr)) << "php_embed_init"; }
+  void SetUp() override {
+    // The machine's php.ini (and the extensions it loads) stays out of the tests.
+    php_embed_module.php_ini_ignore = 1;
+    ASSERT_EQ(SUCCESS, php_embed_init(0, nullptr)) << "php_embed_init";
+  }
   void TearDown() override { php_embed_shutdown(); }
 };
 
