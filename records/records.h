@@ -10,6 +10,8 @@
 //   ZV_RESERVED(Record, offset, ReservedText, ReservedBytes or Padding, width)
 //   ZV_RECORD_END(Record)
 // width is the bytes the whole field takes; count is 1, or K for a list.
+// To do something once per record, define ZV_EACH_RECORD(R) and include
+// catalogue/each_record.inc.
 #pragma once
 
 #include <cstddef>

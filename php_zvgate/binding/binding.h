@@ -44,17 +44,10 @@ constexpr size_t kPathBufferSize = 256;
 }  // namespace binding
 
 // ---- the named converter pairs ----
-#define ZV_RECORD_BEGIN(R, size, flags)                   \
+#define ZV_EACH_RECORD(R)                                 \
   void R##ToArray(zval *value, const records::R *record); \
   void Bind##R(zval *value, records::R *record, int direction);
-#define ZV_FIELD(R, key, offset, kind, width, count, nested, flags)
-#define ZV_RESERVED(R, offset, kind, width)
-#define ZV_RECORD_END(R)
-#include "catalogue/catalogue.def"
-#undef ZV_RECORD_BEGIN
-#undef ZV_FIELD
-#undef ZV_RESERVED
-#undef ZV_RECORD_END
+#include "catalogue/each_record.inc"
 
 // The bare FILETIME: {dwLowDateTime, dwHighDateTime}. BindFileTime reads
 // only those two keys; unlike a FILETIME field it takes no Unix time.

@@ -10,15 +10,8 @@ using records::RecordDesc;
 
 // Every record of the catalogue, in catalogue order.
 const RecordDesc *const kAllRecords[] = {
-#define ZV_RECORD_BEGIN(R, size, flags) &records::describe<records::R>(),
-#define ZV_FIELD(R, key, offset, kind, width, count, nested, flags)
-#define ZV_RESERVED(R, offset, kind, width)
-#define ZV_RECORD_END(R)
-#include "catalogue/catalogue.def"
-#undef ZV_RECORD_BEGIN
-#undef ZV_FIELD
-#undef ZV_RESERVED
-#undef ZV_RECORD_END
+#define ZV_EACH_RECORD(R) &records::describe<records::R>(),
+#include "catalogue/each_record.inc"
 };
 
 TEST(Catalogue, FieldsTileEachRecordInOrder) {

@@ -25,18 +25,11 @@ struct Pair {
 };
 
 const Pair kPairs[] = {
-#define ZV_RECORD_BEGIN(R, size, flags)                                                                  \
+#define ZV_EACH_RECORD(R)                                                                                \
   {&records::describe<records::R>(),                                                                     \
    [](zval *value, const void *record) { R##ToArray(value, static_cast<const records::R *>(record)); }, \
    [](zval *value, void *record, int direction) { Bind##R(value, static_cast<records::R *>(record), direction); }},
-#define ZV_FIELD(R, key, offset, kind, width, count, nested, flags)
-#define ZV_RESERVED(R, offset, kind, width)
-#define ZV_RECORD_END(R)
-#include "catalogue/catalogue.def"
-#undef ZV_RECORD_BEGIN
-#undef ZV_FIELD
-#undef ZV_RESERVED
-#undef ZV_RECORD_END
+#include "catalogue/each_record.inc"
 };
 
 // Random record contents; a text element gets 0 to width non-NUL bytes
