@@ -16,6 +16,11 @@ CRITICAL_SECTION *OutputLock() {
   return &lock;
 }
 
+std::vector<std::string> &HeldCalls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+
 }  // namespace
 
 void Emit(const std::string &line) {
@@ -36,7 +41,17 @@ void Emit(const std::string &line) {
 void ReportCall(const std::string &interface_name, const std::string &procedure, const std::vector<std::string> &fields) {
   std::string line = "call " + interface_name + " " + procedure;
   for (const auto &f : fields) line += " " + f;
-  Emit(line);
+  EnterCriticalSection(OutputLock());
+  HeldCalls().push_back(line);
+  LeaveCriticalSection(OutputLock());
+}
+
+void FlushCalls() {
+  std::vector<std::string> calls;
+  EnterCriticalSection(OutputLock());
+  calls.swap(HeldCalls());
+  LeaveCriticalSection(OutputLock());
+  for (const auto &line : calls) Emit(line);
 }
 
 std::string Hex(const void *data, size_t size) {

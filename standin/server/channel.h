@@ -13,7 +13,12 @@ namespace standin_server {
 void Emit(const std::string &line);
 
 // "call <interface> <procedure> <fields...>": what a procedure received.
+// Held until FlushCalls(), so that an RPC thread never waits for the test
+// to read its output (a test reads only when it asks).
 void ReportCall(const std::string &interface_name, const std::string &procedure, const std::vector<std::string> &fields);
+
+// Writes the held call reports, in the order they came.
+void FlushCalls();
 
 // Lower-case hex of the bytes, two digits each ("-" for none).
 std::string Hex(const void *data, size_t size);

@@ -117,6 +117,7 @@ int Run(int argc, char **argv) {
     if (words.empty()) return true;
     if (words[0] == "quit") return false;
     if (words[0] == "ping") {
+      FlushCalls();
       Emit("pong");
       return true;
     }
@@ -138,6 +139,7 @@ int Run(int argc, char **argv) {
   }
   for (const ServedInterface *i : served) i->stop();
   if (event) CloseHandle(event);
+  FlushCalls();
   Emit("bye");
   return 0;
 }
