@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,6 +51,16 @@ __attribute__((noinline)) intptr_t FaultDeep(int depth) {
   return FaultDeep(depth - 1) + scratch[depth % 64];
 }
 
+// Faults in a callback, with the C run-time DLL's frames in between.
+intptr_t FaultInRuntimeCallback(void *) {
+  int values[] = {3, 1, 2};
+  qsort(values, 3, sizeof values[0], [](const void *, const void *) -> int {
+    RaiseException(0xE0000030, 0, 0, nullptr);
+    return 0;
+  });
+  return 1;
+}
+
 intptr_t FaultDeepThunk(void *depth) { return FaultDeep(static_cast<int>(reinterpret_cast<intptr_t>(depth))); }
 
 void *AsArg(uintptr_t value) { return reinterpret_cast<void *>(value); }
@@ -89,6 +100,7 @@ TEST(Guard, ReturnsTheCodeOfWhateverEndedTheCall) {
       {"raised noncontinuable", RaiseNoncontinuable, AsArg(0xE0000001), 0xE0000001},
       {"fault 1 frame down", FaultDeepThunk, AsArg(1), EXCEPTION_ACCESS_VIOLATION},
       {"fault 200 frames down", FaultDeepThunk, AsArg(200), EXCEPTION_ACCESS_VIOLATION},
+      {"raised in a callback from msvcrt", FaultInRuntimeCallback, nullptr, 0xE0000030},
   };
   for (const auto &c : cases) {
     void *chain_before = ExceptionChainHead();
