@@ -95,17 +95,20 @@ size_t fieldAlignment(const FieldDesc &f) {
   }
 }
 
-bool holdsEnumeration(const RecordDesc &record) {
+// An enumeration or padding anywhere inside makes a record complex.
+bool walkedByMember(const RecordDesc &record) {
   for (const FieldDesc &f : record) {
-    if (f.kind == FieldKind::Enum32 || f.kind == FieldKind::Enum16) return true;
-    if (f.kind == FieldKind::Nested && holdsEnumeration(*f.nested)) return true;
+    if (f.kind == FieldKind::Enum32 || f.kind == FieldKind::Enum16 || f.kind == FieldKind::Padding) return true;
+    if (f.kind == FieldKind::Nested && walkedByMember(*f.nested)) return true;
   }
   return false;
 }
 
+// The end of the last member that is sent.
 size_t fieldsEnd(const RecordDesc &record) {
   size_t end = 0;
-  for (const FieldDesc &f : record) end = std::max<size_t>(end, f.offset + f.width);
+  for (const FieldDesc &f : record)
+    if (f.kind != FieldKind::Padding) end = std::max<size_t>(end, f.offset + f.width);
   return end;
 }
 
@@ -113,6 +116,7 @@ uint32_t encodeFields(Writer &out, const RecordDesc &record, const uint8_t *memo
 uint32_t decodeFields(Reader &in, const RecordDesc &record, uint8_t *memory);
 
 uint32_t encodeField(Writer &out, const FieldDesc &f, const uint8_t *memory) {
+  if (f.kind == FieldKind::Padding) return kStatusOk;  // never sent
   const uint8_t *at = memory + f.offset;
   const size_t element = f.elementWidth();
   for (uint32_t i = 0; i < f.count; ++i, at += element) {
@@ -164,6 +168,7 @@ uint32_t encodeField(Writer &out, const FieldDesc &f, const uint8_t *memory) {
 }
 
 uint32_t decodeField(Reader &in, const FieldDesc &f, uint8_t *memory) {
+  if (f.kind == FieldKind::Padding) return kStatusOk;  // left as it was
   uint8_t *at = memory + f.offset;
   const size_t element = f.elementWidth();
   for (uint32_t i = 0; i < f.count; ++i, at += element) {
@@ -235,7 +240,7 @@ size_t wireAlignment(const RecordDesc &record) {
 
 size_t wireSize(const RecordDesc &record) { return fieldsEnd(record); }
 
-bool isPlain(const RecordDesc &record) { return !holdsEnumeration(record) && fieldsEnd(record) == record.size; }
+bool isPlain(const RecordDesc &record) { return !walkedByMember(record) && fieldsEnd(record) == record.size; }
 
 uint32_t encodeRecord(Writer &out, const RecordDesc &record, const uint8_t *memory) {
   out.align(wireAlignment(record));
