@@ -26,6 +26,13 @@ ZVSRV2_API BOOL WINAPI GetText(LPCSTR key, LPSTR buffer, DWORD size, DWORD *leng
 ZVSRV2_API BOOL WINAPI ZvsrvRegisterDll(HMODULE module);
 ZVSRV2_API BOOL WINAPI ZvsrvUnRegisterDll(HMODULE module);
 
+// Connection: ZelvaneServerConnect binds the calling thread to the server
+// (server names it; null for the local one) and keeps the connection for the
+// thread. GetChallengeString gives the connection's login challenge as a
+// NUL-terminated text.
+ZVSRV2_API BOOL WINAPI ZelvaneServerConnect(LPCSTR server);
+ZVSRV2_API BOOL WINAPI GetChallengeString(LPSTR buffer, DWORD size);
+
 #ifdef __cplusplus
 }
 #endif

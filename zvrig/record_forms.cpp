@@ -20,7 +20,7 @@ const records::RecordDesc *catalogueRecord(WireRecord record) {
     case WireRecord::Language: return &describe<Language>();
     case WireRecord::ModemProfile: return &describe<ModemProfile>();
     case WireRecord::NodeConfig: return &describe<NodeConfig>();
-    case WireRecord::FindData: return &describe<WIN32_FIND_DATAA>();
+    case WireRecord::FindData: return &describe<records::WIN32_FIND_DATAA>();
     case WireRecord::None: break;
   }
   return nullptr;
