@@ -54,7 +54,10 @@ intptr_t exchange(void *p) {
   if (status != RPC_S_OK) return status;
 
   // Format label: integers in the high half of the first byte (1 little-endian).
-  const bool bigEndian = (message.DataRepresentation & 0xF0) == 0;
+  // Wine's run time leaves the field 0 for every reply; a label of 0 is
+  // therefore taken for our own representation.
+  const unsigned long label = message.DataRepresentation;
+  const bool bigEndian = label != 0 && (label & 0xF0) == 0;
   Reader reader(static_cast<const uint8_t *>(message.Buffer), message.BufferLength, bigEndian);
   return decodeReply(*call.procedure, call.args, catalogueRecord, reader);
 }

@@ -21,6 +21,7 @@ namespace {
 
 const ServedInterface *const kRegistry[] = {
     &kFrontendInterface,
+    &kConfigInterface,
 };
 
 const char kUpEventName[] = "Zelvane.OnlineUpEvent";

@@ -24,5 +24,6 @@ struct ServedInterface {
 };
 
 extern const ServedInterface kFrontendInterface;
+extern const ServedInterface kConfigInterface;
 
 }  // namespace standin_server

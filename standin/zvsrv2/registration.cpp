@@ -19,6 +19,11 @@ std::string moduleArg(HMODULE module) { return std::to_string(reinterpret_cast<u
 
 namespace zvsrv2 {
 
+std::vector<HMODULE> registeredModules() {
+  std::lock_guard<std::mutex> lock(registeredMutex);
+  return registered;
+}
+
 standin::Control &control() {
   static standin::Control instance("ZVSRV2");
   return instance;

@@ -1,0 +1,245 @@
+// zvrig against the stand-in server, through real marshalling: the stand-in
+// client library connects, hands the library its slot, and the tests call
+// the exports and look at what the server received.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "login_digest.h"
+#include "standin_server_process.h"
+#include "zvrig.h"
+#include "zvsrv2.h"
+
+namespace {
+
+const char kEndpoint[] = "ZvrigClientTest";
+const char kPassword[] = "test-password";
+
+// Runs first: the library is loaded but nobody initialised it.
+TEST(ZvrigNotInitialised, EveryExportFailsWithNoConnection) {
+  records::Door doors[1];
+  std::memset(doors, 0x5A, sizeof doors);
+  SetLastError(0);
+  EXPECT_FALSE(RvGetDoors(0, 1, doors));
+  EXPECT_EQ(GetLastError(), ZVRIG_NO_CONNECTION);
+  EXPECT_EQ(reinterpret_cast<uint8_t *>(doors)[0], 0x5A);
+  SetLastError(0);
+  WIN32_FIND_DATAA find;
+  EXPECT_EQ(RvFindFirstFile("zv:\\*", &find), -1);
+  EXPECT_EQ(GetLastError(), ZVRIG_NO_CONNECTION);
+  SetLastError(0);
+  EXPECT_EQ(RvGetObjectFlags(1, 2), 0);
+  EXPECT_EQ(GetLastError(), ZVRIG_NO_CONNECTION);
+  SetLastError(0);
+  EXPECT_EQ(RvGetFileVolumeCount(), 0);
+  EXPECT_EQ(GetLastError(), ZVRIG_NO_CONNECTION);
+  SetLastError(0);
+  EXPECT_FALSE(RvLogin(kPassword));
+  EXPECT_EQ(GetLastError(), ZVRIG_NO_CONNECTION);
+}
+
+class Zvrig : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server = new StandinServerProcess({"--endpoint", kEndpoint, "--serve", "config"});
+    ASSERT_TRUE(server->ready()) << server->startup_error();
+    ASSERT_EQ(server->Command(std::string("config password ") + kPassword), "ok");
+    ASSERT_TRUE(ZelvaneServerConnect(kEndpoint)) << GetLastError();
+  }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  void SetUp() override {
+    server->Command("config fault 0");
+    ASSERT_TRUE(RvLogin(kPassword)) << GetLastError();
+    server->Calls();
+  }
+  // The procedures the server received since the last look, with the
+  // request bytes after the context handle.
+  std::vector<std::string> calls() { return server->Calls(); }
+
+  static StandinServerProcess *server;
+};
+StandinServerProcess *Zvrig::server = nullptr;
+
+std::string loginOf(const std::string &text) {
+  std::string hex;
+  char length[9];
+  std::snprintf(length, sizeof length, "%02x000000", unsigned(text.size() + 1));
+  hex = std::string(length) + "00000000" + length;
+  for (unsigned char c : text) {
+    char h[3];
+    std::snprintf(h, sizeof h, "%02x", c);
+    hex += h;
+  }
+  return "call config 0 " + hex + "00";
+}
+
+TEST_F(Zvrig, LoginForms) {
+  char challenge[80] = {};
+  ASSERT_TRUE(GetChallengeString(challenge, sizeof challenge));
+  char digest[35];
+  zvrig::FormatLoginDigest((std::string(challenge) + kPassword).c_str(), digest, 1);
+  const std::string lower = "<0123456789abcdef0123456789abcdef>";
+  char lowerDigest[35];
+  zvrig::FormatLoginDigest((std::string(challenge) + lower).c_str(), lowerDigest, 1);
+  char challengeOnly[35];
+  zvrig::FormatLoginDigest(challenge, challengeOnly, 1);
+  const struct {
+    const char *name;
+    const char *text;
+    BOOL ok;
+    std::string sent;
+  } cases[] = {
+      {"password", kPassword, TRUE, digest},
+      {"digest made earlier, sent unchanged", digest, TRUE, digest},
+      {"wrong password", "wrong", FALSE, ""},
+      {"lowercase digest is a password", lower.c_str(), FALSE, lowerDigest},
+      {"null text", nullptr, FALSE, challengeOnly},
+      {"empty text", "", FALSE, challengeOnly},
+  };
+  for (const auto &c : cases) {
+    SetLastError(0);
+    EXPECT_EQ(RvLogin(c.text), c.ok) << c.name;
+    if (!c.ok) {
+      EXPECT_EQ(GetLastError(), 5u) << c.name;
+    }
+    const std::vector<std::string> got = calls();
+    ASSERT_EQ(got.size(), 1u) << c.name;
+    if (!c.sent.empty()) {
+      EXPECT_EQ(got[0], loginOf(c.sent)) << c.name;
+    }
+  }
+  // Refused until logged in again.
+  records::Door door;
+  EXPECT_FALSE(RvGetDoors(0, 1, &door));
+  EXPECT_EQ(GetLastError(), 5u);
+  const std::string tooLong(80, 'p');
+  SetLastError(0);
+  calls();
+  EXPECT_FALSE(RvLogin(tooLong.c_str()));
+  EXPECT_EQ(GetLastError(), 122u);
+  EXPECT_TRUE(calls().empty()) << "sent a login that did not fit";
+}
+
+TEST_F(Zvrig, DoorsAndTheirRequestBytes) {
+  records::Door doors[3];
+  std::memset(doors, 0x5A, sizeof doors);
+  ASSERT_TRUE(RvGetDoors(1, 2, doors)) << GetLastError();
+  EXPECT_STREQ(doors[0].Name, "Legend of the Red Dragon");
+  EXPECT_STREQ(doors[1].Name, "Usurper");
+  EXPECT_EQ(reinterpret_cast<uint8_t *>(&doors[2])[0], 0x5A);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"call config 52 0100000002000000"}));
+
+  char names[3][40];
+  ASSERT_TRUE(RvGetDoorNames(0, 3, names)) << GetLastError();
+  EXPECT_STREQ(names[0], "Tradewars");
+  EXPECT_STREQ(names[2], "Usurper");
+}
+
+TEST_F(Zvrig, GroupNamesFetchTheCountFirst) {
+  char names[8][24];
+  ASSERT_TRUE(RvGetGroupNames(names)) << GetLastError();
+  EXPECT_STREQ(names[0], "Sysops");
+  EXPECT_STREQ(names[2], "Guests");
+  EXPECT_EQ(calls(), (std::vector<std::string>{"call config 5 -", "call config 6 03000000"}));
+  server->Command("config fault 1722");
+  SetLastError(0);
+  EXPECT_FALSE(RvGetGroupNames(names));
+  EXPECT_EQ(GetLastError(), 1722u);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"call config 5 -"})) << "sent more after a failed count";
+  LONG flags[8];
+  EXPECT_FALSE(RvGetObjectFlagsInGroups(1, flags));
+  EXPECT_EQ(GetLastError(), 1722u);
+  EXPECT_EQ(calls().size(), 1u);
+}
+
+TEST_F(Zvrig, NothingSentForANullPointer) {
+  LONG value;
+  SetLastError(0);
+  EXPECT_FALSE(RvAddDoor(nullptr, &value));
+  EXPECT_EQ(GetLastError(), 1780u);
+  EXPECT_FALSE(RvGetDoors(0, 1, nullptr));
+  EXPECT_EQ(GetLastError(), 1780u);
+  EXPECT_TRUE(calls().empty()) << "a request left";
+}
+
+TEST_F(Zvrig, AddsWriteBackWhereTheServerAnswersWithTheRecord) {
+  records::Door door = {};
+  std::strcpy(door.Name, "New door");
+  LONG index = -1;
+  ASSERT_TRUE(RvAddDoor(&door, &index)) << GetLastError();
+  EXPECT_EQ(door.ObjectId, 42) << "door not written back";
+  EXPECT_EQ(index, 3);
+  records::Language language = {};
+  std::strcpy(language.Name, "Cesky");
+  language.Description[0] = 'x';
+  records::Language before = language;
+  ASSERT_TRUE(RvAddLanguage(&language, &index)) << GetLastError();
+  EXPECT_EQ(std::memcmp(&language, &before, sizeof language), 0) << "language changed";
+  ASSERT_TRUE(RvRemoveDoor(3)) << GetLastError();
+  EXPECT_FALSE(RvRemoveDoor(30));
+}
+
+TEST_F(Zvrig, FindFiles) {
+  WIN32_FIND_DATAA find;
+  std::memset(&find, 0x33, sizeof find);
+  const LONG handle = RvFindFirstFile("zv:\\file\\*", &find);
+  ASSERT_NE(handle, -1) << GetLastError();
+  EXPECT_STREQ(find.cFileName, "first.txt");
+  EXPECT_EQ(reinterpret_cast<uint8_t *>(&find)[318], 0x33);
+  EXPECT_EQ(reinterpret_cast<uint8_t *>(&find)[319], 0x33);
+  ASSERT_TRUE(RvFindNextFile(handle, &find)) << GetLastError();
+  EXPECT_STREQ(find.cFileName, "second.txt");
+  EXPECT_TRUE(RvFindClose(handle));
+  EXPECT_FALSE(RvFindClose(7));
+}
+
+struct Result {
+  BOOL ok;
+  DWORD error;
+};
+
+DWORD WINAPI callOnAnotherThread(void *p) {
+  records::Door d;
+  auto *r = static_cast<Result *>(p);
+  r->ok = RvGetDoors(0, 1, &d);
+  r->error = GetLastError();
+  return 0;
+}
+
+TEST_F(Zvrig, FaultsAndThreadsWithoutAConnection) {
+  server->Command("config fault 1722");
+  records::Door door;
+  SetLastError(0);
+  EXPECT_FALSE(RvGetDoors(0, 1, &door));
+  EXPECT_EQ(GetLastError(), 1722u);
+  SetLastError(0);
+  EXPECT_EQ(RvGetObjectFlags(1, 2), 1722) << "the status comes back as the flags";
+  EXPECT_EQ(GetLastError(), 0u) << "RvGetObjectFlags set a last error";
+  server->Command("config fault 0");
+
+  Result result = {TRUE, 0};
+  HANDLE thread = CreateThread(nullptr, 0, callOnAnotherThread, &result, 0, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, ZVRIG_NO_CONNECTION);
+}
+
+TEST_F(Zvrig, SlotZeroMeansNotInitialised) {
+  EXPECT_EQ(ZelvaneDllInitialize("ncalrpc:[ZvrigClientTest]", 0), 1);
+  records::Door door;
+  EXPECT_FALSE(RvGetDoors(0, 1, &door));
+  EXPECT_EQ(GetLastError(), ZVRIG_NO_CONNECTION);
+  ASSERT_TRUE(ZelvaneServerConnect(kEndpoint)) << GetLastError();
+  ASSERT_TRUE(RvLogin(kPassword)) << GetLastError();
+  EXPECT_TRUE(RvGetDoors(0, 1, &door)) << GetLastError();
+}
+
+}  // namespace
