@@ -1,0 +1,121 @@
+#include "mime_object.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "text.h"
+#include "zvwin.h"
+
+namespace mimvola {
+
+void CopyField(char *field, size_t width, const char *text) {
+  if (!width) return;
+  size_t n = 0;
+  if (text)
+    while (n + 1 < width && text[n]) ++n;
+  std::memcpy(field, text, n);
+  field[n] = '\0';
+}
+
+FILE *MimeObject::openStream(const char *path) {
+  FILE *stream = std::fopen(path, "wb");
+  if (!stream) {
+#ifndef _WIN32
+    SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
+#endif
+    return nullptr;
+  }
+  openStreams.push_back(stream);
+  return stream;
+}
+
+void MimeObject::closeStream(FILE *stream) {
+  auto it = std::find(openStreams.begin(), openStreams.end(), stream);
+  if (it != openStreams.end()) openStreams.erase(it);
+  std::fclose(stream);
+}
+
+bool MimeObject::makeTempName(const char *prefix, char *out) {
+  char name[MAX_PATH + 1] = {};
+  if (GetTempFileNameA(workPath.c_str(), prefix, 0, name) == 0) return false;
+  CopyField(out, kPathWidth, name);
+  tempFiles.push_back(name);
+  return true;
+}
+
+MimeObject *NewMimeObject(const char *workPath) {
+  auto *object = new MimeObject;
+  object->workPath = std::string(workPath ? workPath : "").substr(0, kPathWidth - 1);
+  return object;
+}
+
+void DestroyMimeObject(MimeObject *object) {
+  if (!object) return;
+  for (FILE *stream : object->openStreams) std::fclose(stream);
+  object->openStreams.clear();
+  std::vector<std::string> deleted;
+  auto remove = [&](const char *path) {
+    if (!path || !*path) return;
+    DeleteFileA(path);
+    deleted.emplace_back(path);
+  };
+  for (const auto &part : object->parts) {
+    remove(part.contentPath);
+    remove(part.rawPath);
+  }
+  remove(object->messageCopyPath);
+  remove(object->bodyTextPath);
+  for (const auto &name : object->tempFiles)
+    if (std::find(deleted.begin(), deleted.end(), name) == deleted.end()) remove(name.c_str());
+  delete object;
+}
+
+int CountTypedParts(const MimeObject &object) {
+  return static_cast<int>(
+      std::count_if(object.parts.begin(), object.parts.end(), [](const tagContentPart &p) { return p.type != 0; }));
+}
+
+namespace {
+std::string Lowered(const char *text) {
+  std::string s = text;
+  for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+}  // namespace
+
+int PartIsAttachment(const tagContentPart &part) {
+  if (Lowered(part.params).find("name=") == std::string::npos) return 0;
+  const std::string disposition = Lowered(part.disposition);
+  if (disposition.find("attachment;") != std::string::npos || disposition.find("inline;") != std::string::npos)
+    return -1;
+  return part.type == kTypeImage ? -1 : 0;
+}
+
+std::string AttachmentName(const tagContentPart &part) {
+  const char *at = FindNoCase(part.params, "NAME=");
+  if (!at) return std::string();
+  std::string name = std::string(at + 5).substr(0, kPathWidth - 1);
+  const size_t semicolon = name.find(';');
+  if (semicolon != std::string::npos) name.resize(semicolon);
+  UnquoteBuffer(name);
+  return name;
+}
+
+int FindAttachment(const MimeObject &object, int n) {
+  if (n <= 0) return -1;
+  int seen = 0;
+  for (size_t i = 0; i < object.parts.size(); ++i)
+    if (PartIsAttachment(object.parts[i]) && ++seen == n) return static_cast<int>(i);
+  return -1;
+}
+
+int FindAttachmentByName(const MimeObject &object, const char *name) {
+  if (!name || !*name) return -1;
+  for (size_t i = 0; i < object.parts.size(); ++i)
+    if (PartIsAttachment(object.parts[i]) && EqualsNoCase(AttachmentName(object.parts[i]).c_str(), name))
+      return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace mimvola

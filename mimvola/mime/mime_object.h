@@ -1,0 +1,55 @@
+// The MIME object behind a caller's handle: the parts of one parsed message
+// and the temporary files that hold their headers and contents.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "part.h"
+
+namespace mimvola {
+
+struct MimeObject {
+  std::vector<tagContentPart> parts;
+  int32_t hasHtml = 0;
+  std::string workPath;
+  char messageCopyPath[kPathWidth] = {};
+  char bodyTextPath[kPathWidth] = {};
+
+  // Streams the parse holds open and every temporary file it made: a fault
+  // can abandon the parse between open and close, and some temporary files
+  // (the raw file of a part that is not added) stand in no part.
+  std::vector<FILE *> openStreams;
+  std::vector<std::string> tempFiles;
+
+  // Opens a stream "wb" and keeps it on the list; NULL with the reason as
+  // last error when it cannot be opened.
+  FILE *openStream(const char *path);
+  void closeStream(FILE *stream);
+  // Makes a unique empty file "<prefix>XXXX.tmp" in workPath and puts its
+  // name in out (kPathWidth bytes); out stays as it was on failure.
+  bool makeTempName(const char *prefix, char *out);
+};
+
+// Closes what the parse left open, deletes the object's files (the parts'
+// content and raw files, the message copy, the body text, then any other
+// temporary file it made) and frees it. Failed deletes are ignored.
+void DestroyMimeObject(MimeObject *object);
+
+// A new object with its work path (cut to 259 characters).
+MimeObject *NewMimeObject(const char *workPath);
+
+// Number of parts whose type is not 0.
+int CountTypedParts(const MimeObject &object);
+
+// -1 when the part is an attachment, else 0.
+int PartIsAttachment(const tagContentPart &part);
+// The attachment name from the part's parameters.
+std::string AttachmentName(const tagContentPart &part);
+// Index in parts of the n-th attachment (1-based), or -1.
+int FindAttachment(const MimeObject &object, int n);
+// Index in parts of the first attachment named name (ignoring case), or -1.
+int FindAttachmentByName(const MimeObject &object, const char *name);
+
+}  // namespace mimvola
