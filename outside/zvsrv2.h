@@ -33,6 +33,19 @@ ZVSRV2_API BOOL WINAPI ZvsrvUnRegisterDll(HMODULE module);
 ZVSRV2_API BOOL WINAPI ZelvaneServerConnect(LPCSTR server);
 ZVSRV2_API BOOL WINAPI GetChallengeString(LPSTR buffer, DWORD size);
 
+// Session and messages (the MIME library): GetNode gives the process's node
+// number; ZelvaneLoggedIn gives the login kind (1 a user, whose User record
+// it fills; 0 the server, 2 system, 3 configuration). AddMessage adds a
+// message from its MessageHeader and body text and fills in the header's
+// Id; UpdateMessageFlags stores its MailFlags. OpenChannel gives a channel
+// by name; WriteChannel sends size bytes to a recipient on it.
+ZVSRV2_API int WINAPI GetNode(void);
+ZVSRV2_API int WINAPI ZelvaneLoggedIn(void *user);
+ZVSRV2_API BOOL WINAPI AddMessage(void *header, LPCSTR body);
+ZVSRV2_API BOOL WINAPI UpdateMessageFlags(void *header);
+ZVSRV2_API DWORD WINAPI OpenChannel(LPCSTR name);
+ZVSRV2_API BOOL WINAPI WriteChannel(DWORD channel, DWORD recipient, DWORD type, const void *data, DWORD size);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,189 @@
+#include "mime_api.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core_util.h"
+#include "parser.h"
+#include "text.h"
+#include "zvsrv2.h"
+
+namespace mimvola {
+
+bool ServerFileSource::read(void *buffer, uint32_t size, uint32_t *got) {
+  DWORD done = 0;
+  const BOOL ok = ServerFileRead(file_, buffer, size, &done);
+  *got = done;
+  return ok != FALSE;
+}
+
+bool ServerFileSource::seekTo(uint32_t position) {
+  return ServerFileSeek(file_, static_cast<LONG>(position), FILE_BEGIN) != kServerFileFailed;
+}
+
+std::string DefaultWorkPath(bool create) {
+  char path[64];
+  std::snprintf(path, sizeof path, "zvwork\\node%d\\", static_cast<int>(GetNode()));
+  if (create) CreateDirectoryTree(path);
+  return path;
+}
+
+std::string ChooseWorkPath(const char *workPath) {
+  if (workPath && *workPath) return std::string(workPath).substr(0, kPathWidth - 1);
+  return DefaultWorkPath(true);
+}
+
+BOOL ParseMimeFile(MimeObject &object, const char *fileName) {
+  ServerFile file;
+  ServerFileInit(&file);
+  if (!ServerFileOpen(&file, fileName, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL))
+    return FALSE;
+  ServerFileSource source(&file);
+  LineReader reader(source);
+  const bool ok = ParseMimeStream(object, reader, nullptr, nullptr, nullptr);
+  const DWORD error = GetLastError();
+  ServerFileClose(&file);
+  SetLastError(error);
+  return ok ? TRUE : FALSE;
+}
+
+BOOL OpenServerMessage(MimeObject &object, int conference, int messageId, const char *workPath) {
+  object.workPath = workPath ? workPath : "";
+  object.messageCopyPath[0] = '\0';
+  char name[kPathWidth];
+  std::snprintf(name, sizeof name, "zv:\\conf(%d)\\message(%d)\\fulltext", conference, messageId);
+  if (!object.workPath.empty()) {
+    object.makeTempName("zvm", object.messageCopyPath);
+    if (!ServerFileCopy(name, object.messageCopyPath, FALSE, AttachmentCopyProgress)) {
+      const DWORD error = GetLastError();
+      object.messageCopyPath[0] = '\0';
+      SetLastError(error);
+      return FALSE;
+    }
+    return ParseMimeFile(object, object.messageCopyPath);
+  }
+  return ParseMimeFile(object, name);
+}
+
+BOOL OpenLocalMessage(MimeObject &object, const char *fileName, const char *workPath) {
+  object.workPath = workPath ? workPath : "";
+  return ParseMimeFile(object, fileName);
+}
+
+BOOL AttachmentCopyProgress(const void *, DWORD bytes, ServerFileCopyOptions *options) {
+  if (!options) return TRUE;
+  options->ProgressCounter += bytes;
+  if (options->ProgressCounter >= 50001) {
+    Sleep(15);
+    options->ProgressCounter = 0;
+  }
+  return TRUE;
+}
+
+BOOL DeleteWorkDirectory(const char *path, BOOL deleteFiles) {
+  char pattern[kPathWidth + 4];
+  std::snprintf(pattern, sizeof pattern, "%s\\*", path);
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA(pattern, &data);
+  if (find == INVALID_HANDLE_VALUE) return RemoveDirectoryA(path);
+  do {
+    if (!std::strcmp(data.cFileName, ".") || !std::strcmp(data.cFileName, "..")) continue;
+    char full[2 * kPathWidth];
+    std::snprintf(full, sizeof full, "%s\\%s", path, data.cFileName);
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      RemoveDirectoryTree(full);
+    } else if (deleteFiles) {
+      DeleteFileA(full);
+    } else {
+      FindClose(find);
+      return FALSE;
+    }
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+  return RemoveDirectoryA(path);
+}
+
+// Body text -----------------------------------------------------------------
+
+namespace {
+
+bool SameText(const char *a, const char *b) { return EqualsNoCase(a, b); }
+
+void CopyHeaderLines(ServerFile &source, FILE *out) {
+  ServerFileSource bytes(&source);
+  LineReader reader(bytes);
+  std::string line;
+  while (reader.readLine(line)) {
+    if (StartsNoCase(line.c_str(), "Content-") || StartsNoCase(line.c_str(), "MIME-Version:"))
+      std::fputs("X-Orig-", out);
+    std::fwrite(line.data(), 1, line.size(), out);
+    std::fputc('\n', out);
+  }
+}
+
+void CopyWhole(ServerFile &source, FILE *out) {
+  char block[4096];
+  DWORD got = 0;
+  while (ServerFileRead(&source, block, sizeof block, &got) && got > 0) std::fwrite(block, 1, got, out);
+}
+
+}  // namespace
+
+BOOL ExtractBodyText(MimeObject &object, const char *options) {
+  records::User user;
+  std::memset(&user, 0, sizeof user);
+  bool includeHeaders = ZelvaneLoggedIn(&user) == 1 ? user.ShowEmailHeaders != 0 : true;
+
+  std::string text = options && *options ? std::string(options).substr(0, kPathWidth - 1) : std::string("plain");
+  for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  size_t at = text.find(";norfc");
+  if (at != std::string::npos) {
+    includeHeaders = false;
+    text.resize(at);
+  } else if ((at = text.find(";rfc")) != std::string::npos) {
+    includeHeaders = true;
+    text.resize(at);
+  }
+
+  std::string chosen;
+  for (const auto &part : object.parts)
+    if (SameText(part.subtype, text.c_str())) {
+      chosen = text;
+      break;
+    }
+  if (chosen.empty())
+    for (const auto &part : object.parts)
+      if (SameText(part.subtype, "plain")) {
+        chosen = "plain";
+        break;
+      }
+
+  std::snprintf(object.bodyTextPath, sizeof object.bodyTextPath, "%sMimeMail.dat", object.workPath.c_str());
+  FILE *out = std::fopen(object.bodyTextPath, "wb");
+  if (!out) return FALSE;
+  const bool wantHtml = SameText(chosen.c_str(), "html");
+  const int typed = CountTypedParts(object);
+  for (size_t i = 0; i < object.parts.size(); ++i) {
+    const tagContentPart &part = object.parts[i];
+    bool write;
+    if (SameText(part.subtype, chosen.c_str()))
+      write = i > 0 || part.rfc822 == 0 || includeHeaders || typed == 1;
+    else
+      write = i == 0 && (includeHeaders || part.rfc822 == 0);
+    if (!write) continue;
+    ServerFile source;
+    ServerFileInit(&source);
+    if (!ServerFileOpen(&source, part.contentPath, GENERIC_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL)) continue;
+    if (part.rfc822 != 0) {
+      CopyHeaderLines(source, out);
+    } else {
+      if (wantHtml && SameText(part.subtype, "html")) object.hasHtml = 1;
+      CopyWhole(source, out);
+    }
+    ServerFileClose(&source);
+  }
+  std::fclose(out);
+  return TRUE;
+}
+
+}  // namespace mimvola

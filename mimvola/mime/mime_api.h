@@ -1,0 +1,56 @@
+// What the exports do with a MIME object: filling it from a server message
+// or a file, the body text file, the MIME file writer and work directories.
+#pragma once
+
+#include <string>
+
+#include "file_copy.h"
+#include "line_reader.h"
+#include "mime_object.h"
+#include "server_file.h"
+
+namespace mimvola {
+
+// A line-reader source over an open ServerFile.
+class ServerFileSource : public ByteSource {
+ public:
+  explicit ServerFileSource(ServerFile *file) : file_(file) {}
+  bool read(void *buffer, uint32_t size, uint32_t *got) override;
+  bool seekTo(uint32_t position) override;
+
+ private:
+  ServerFile *file_;
+};
+
+// "zvwork\node%d\" with this process's node number, made first when create
+// is set.
+std::string DefaultWorkPath(bool create);
+// The caller's work path when it is not empty, else the default one.
+std::string ChooseWorkPath(const char *workPath);
+
+// Opens a file (local or "zv:") and parses it at the top level.
+BOOL ParseMimeFile(MimeObject &object, const char *fileName);
+// Copies "zv:\conf(c)\message(m)\fulltext" into the work path (when there is
+// one) and parses the copy.
+BOOL OpenServerMessage(MimeObject &object, int conference, int messageId, const char *workPath);
+BOOL OpenLocalMessage(MimeObject &object, const char *fileName, const char *workPath);
+
+// Writes "<workPath>MimeMail.dat" from the parts in the form the options
+// ask for ("plain" or "html", optionally ";rfc" or ";norfc").
+BOOL ExtractBodyText(MimeObject &object, const char *options);
+
+// Rebuilds a message file from the parts: -1 on success, 0 with the reason
+// as last error. flags 1 leaves out HTML parts, 2 attachments; the texts go
+// at the top and the end of each text part.
+int MakeMimeFile(MimeObject &object, const char *outFile, int flags, const char *topText, const char *bottomText);
+// Decodes one uuencoded line that still ends in its LF into out; the number
+// of data bytes, or -1 when it is no uuencoded line.
+int UudecodeLine(const char *line, char *out);
+
+// The copy callback of attachment copies: a short pause every 50,000 bytes.
+BOOL AttachmentCopyProgress(const void *block, DWORD bytes, ServerFileCopyOptions *options);
+// Empties and removes a work directory; with deleteFiles unset the first
+// file met stops it (FALSE).
+BOOL DeleteWorkDirectory(const char *path, BOOL deleteFiles);
+
+}  // namespace mimvola

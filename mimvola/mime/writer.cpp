@@ -1,0 +1,185 @@
+// The MIME file writer: the top-level header block, then each kept part as
+// it stood in the message, closing the multipart sections that dropped or
+// reordered parts leave open, with texts put into the text parts.
+#include <cstring>
+#include <string>
+
+#include "mime_api.h"
+#include "text.h"
+
+namespace mimvola {
+
+namespace {
+
+const char kVersionText[] = "v8.0.454.9";
+
+bool CloseSection(const char *outFile, const char *boundary) {
+  const std::string line = std::string(boundary) + "--\n";
+  return ServerFileAppendText(outFile, line.c_str(), OPEN_EXISTING, 0) != FALSE;
+}
+
+bool Write(ServerFile &out, const std::string &text) {
+  DWORD written = 0;
+  return text.empty() || ServerFileWrite(&out, text.data(), static_cast<DWORD>(text.size()), &written);
+}
+
+bool OpenPair(ServerFile &source, const char *sourceName, ServerFile &out, const char *outFile) {
+  ServerFileInit(&source);
+  ServerFileInit(&out);
+  if (!ServerFileOpen(&source, sourceName, GENERIC_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL)) return false;
+  if (!ServerFileOpen(&out, outFile, GENERIC_WRITE, 0, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL)) {
+    ServerFileClose(&source);
+    return false;
+  }
+  ServerFileSeek(&out, 0, FILE_END);
+  return true;
+}
+
+void WriteHeaderBlock(const tagContentPart &part, const char *outFile) {
+  ServerFile source, out;
+  if (!OpenPair(source, part.contentPath, out, outFile)) return;
+  ServerFileSource bytes(&source);
+  LineReader reader(bytes);
+  std::string line;
+  char mark[64];
+  std::snprintf(mark, sizeof mark, "X-ZvMimvola: %s\n", kVersionText);
+  while (reader.readLine(line)) {
+    if (StartsNoCase(line.c_str(), "Content-Transfer-Encoding:")) Write(out, "X-Orig-");
+    if (line.empty()) Write(out, mark);
+    Write(out, line + "\n");
+  }
+  ServerFileClose(&out);
+  ServerFileClose(&source);
+}
+
+std::string CrLfToLf(std::string text) {
+  size_t at;
+  while ((at = text.find("\r\n")) != std::string::npos) text.erase(at, 1);
+  return text;
+}
+
+// "begin " and a three-digit octal file mode and a blank: the first line of
+// a uuencoded block, when the line after it is a uuencoded line.
+bool OpensUuencodedBlock(const std::string &line, LineReader &reader) {
+  if (!StartsNoCase(line.c_str(), "begin ") || line.size() < 10) return false;
+  for (int i = 6; i < 9; ++i)
+    if (line[i] < '0' || line[i] > '7') return false;
+  if (line[9] != ' ') return false;
+  const uint32_t mark = reader.position();
+  std::string next;
+  const bool got = reader.readLine(next);
+  reader.seek(mark);
+  if (!got) return false;
+  next += '\n';
+  std::string decoded(next.size() + 8, '\0');
+  return UudecodeLine(next.c_str(), &decoded[0]) > 0;
+}
+
+void InsertTexts(const tagContentPart &part, const char *source, const char *outFile, const char *topText,
+                 const char *bottomText) {
+  const bool html = EqualsNoCase(part.subtype, "html");
+  std::string reheader;
+  if (part.encoding == kEncodingBase64 && part.contentPath[0] && part.boundary[0]) {
+    source = part.contentPath;
+    reheader = std::string(part.boundary) + "\nContent-Transfer-Encoding: 8bit\n" +
+               (html ? "Content-Type: text/html\n" : "Content-Type: text/plain\n") + "\n";
+  }
+  ServerFile in, out;
+  if (!OpenPair(in, source, out, outFile)) return;
+  Write(out, reheader);
+  std::string top, bottom;
+  if (topText && *topText)
+    top = CrLfToLf((html ? "<html><pre>" + std::string(topText) + "</pre></html>" : std::string(topText)) + "\n");
+  if (bottomText && *bottomText)
+    bottom =
+        CrLfToLf("\n" + (html ? "<html><pre>" + std::string(bottomText) + "</pre></html>" : std::string(bottomText))) +
+        "\n\n";
+  const bool inMultipart = part.boundary[0] != '\0';
+  bool topDone = false, bottomDone = false;
+  if (!inMultipart) {
+    Write(out, top);
+    topDone = true;
+  }
+  ServerFileSource bytes(&in);
+  LineReader reader(bytes);
+  std::string line;
+  while (reader.readLine(line)) {
+    if (inMultipart) {
+      if (!topDone && line.empty()) {
+        Write(out, "\n" + top);
+        topDone = true;
+      }
+    } else if (!bottomDone && OpensUuencodedBlock(line, reader)) {
+      Write(out, bottom);
+      bottomDone = true;
+    }
+    Write(out, line + "\n");
+  }
+  if (!bottomDone) Write(out, bottom);
+  ServerFileClose(&out);
+  ServerFileClose(&in);
+}
+
+}  // namespace
+
+int UudecodeLine(const char *line, char *out) {
+  auto valid = [](char c) { return c >= 0x20 && c <= 0x60; };
+  auto bits = [](char c) { return static_cast<unsigned>((c - 0x20) & 0x3F); };
+  if (!valid(line[0])) return -1;
+  const int n = static_cast<int>(bits(line[0]));
+  const char *p = line + 1;
+  if (n > 0) {
+    const int groups = (n + 2) / 3;
+    for (int g = 0; g < groups; ++g, p += 4) {
+      for (int k = 0; k < 4; ++k)
+        if (!valid(p[k])) return -1;
+      const unsigned a = bits(p[0]), b = bits(p[1]), c = bits(p[2]), d = bits(p[3]);
+      *out++ = static_cast<char>((a << 2) | (b >> 4));
+      *out++ = static_cast<char>((b << 4) | (c >> 2));
+      *out++ = static_cast<char>((c << 6) | d);
+    }
+  }
+  if (p[0] == '\n' || (p[0] != '\0' && p[1] == '\n')) return n;
+  return -1;
+}
+
+int MakeMimeFile(MimeObject &object, const char *outFile, int flags, const char *topText, const char *bottomText) {
+  ServerFileDelete(outFile);
+  std::string last;
+  const bool insert = (topText && *topText) || (bottomText && *bottomText);
+  for (size_t n = 0; n < object.parts.size(); ++n) {
+    const tagContentPart part = object.parts[n];
+    if (part.rfc822 != 0) {
+      WriteHeaderBlock(part, outFile);
+      continue;
+    }
+    const bool attachment = PartIsAttachment(part) != 0;
+    const bool dropped = ((flags & 1) && EqualsNoCase(part.subtype, "html")) || ((flags & 2) && attachment);
+    if (dropped) {
+      if (part.boundary[0] && EqualsNoCase(part.boundary, last.c_str())) {
+        if (!CloseSection(outFile, part.boundary)) return 0;
+        last.clear();
+      }
+      continue;
+    }
+    const char *source = part.rawPath[0] ? part.rawPath : part.contentPath;
+    if (!source[0]) {
+      last = part.boundary;
+      continue;
+    }
+    if (!last.empty() && part.boundary[0] && !EqualsNoCase(last.c_str(), part.boundary)) {
+      if (!CloseSection(outFile, last.c_str())) return 0;
+      last.clear();
+    }
+    if (insert && !attachment && (EqualsNoCase(part.subtype, "plain") || EqualsNoCase(part.subtype, "html"))) {
+      InsertTexts(part, source, outFile, topText, bottomText);
+    } else if (!ServerFileAppendFile(source, outFile, nullptr)) {
+      return 0;
+    }
+    last = part.boundary;
+  }
+  if (!last.empty() && !CloseSection(outFile, last.c_str())) return 0;
+  return -1;
+}
+
+}  // namespace mimvola
