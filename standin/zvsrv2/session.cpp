@@ -89,7 +89,7 @@ extern "C" DWORD WINAPI OpenChannel(LPCSTR name) {
   return 7;
 }
 
-extern "C" BOOL WINAPI WriteChannel(DWORD channel, DWORD recipient, DWORD type, LPCVOID data, DWORD size) {
+extern "C" BOOL WINAPI WriteChannel(DWORD channel, DWORD recipient, DWORD type, const void *data, DWORD size) {
   if (auto scripted = zvsrv2::control().enter(
           "WriteChannel", {standin::logArg(uint32_t(channel)), standin::logArg(uint32_t(recipient)),
                            standin::logArg(uint32_t(type)), standin::logBytes(data, data ? size : 0)})) {
