@@ -22,6 +22,8 @@ struct MimeObject {
   // (the raw file of a part that is not added) stand in no part.
   std::vector<FILE *> openStreams;
   std::vector<std::string> tempFiles;
+  // Boundary lines of the multiparts the parse is inside, outermost first.
+  std::vector<std::string> boundaries;
 
   // Opens a stream "wb" and keeps it on the list; NULL with the reason as
   // last error when it cannot be opened.

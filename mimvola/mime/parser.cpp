@@ -44,6 +44,26 @@ std::string HeaderValue(const std::string &line, size_t keywordLength) {
   return keywordLength + 1 <= line.size() ? line.substr(keywordLength + 1) : std::string();
 }
 
+// True when line begins with the boundary line of any multipart the parse
+// is inside: a part that lacks its own end stops at an enclosing one.
+bool AtAnyBoundary(const MimeObject &object, const std::string &line) {
+  if (line.size() < 2 || line[0] != '-' || line[1] != '-') return false;
+  for (const auto &b : object.boundaries)
+    if (StartsNoCase(line.c_str(), b.c_str())) return true;
+  return false;
+}
+
+// True when line is the boundary line or the closing line of a multipart
+// that encloses the one being walked and its direct parent.
+bool AtOuterSectionLine(const MimeObject &object, const std::string &line) {
+  const size_t n = object.boundaries.size();
+  for (size_t i = 0; i + 2 < n; ++i) {
+    const std::string &b = object.boundaries[i];
+    if (EqualsNoCase(line.c_str(), b.c_str()) || EqualsNoCase(line.c_str(), (b + "--").c_str())) return true;
+  }
+  return false;
+}
+
 // Appends the continuation lines (those that begin with a blank or TAB)
 // that follow to line; each is copied to rawFile as it is read.
 void GatherContinuations(LineReader &reader, std::string &line, FILE *rawFile) {
@@ -81,7 +101,7 @@ struct HeaderScan {
 // Reads the header block of a part (or of the message at the top level)
 // into part; at the top level every line but the gathered ones goes to
 // headerFile as it stands.
-HeaderScan ScanHeaders(LineReader &reader, tagContentPart &part, const char *boundary, FILE *rawFile,
+HeaderScan ScanHeaders(MimeObject &object, LineReader &reader, tagContentPart &part, const char *boundary, FILE *rawFile,
                        FILE *headerFile) {
   HeaderScan scan;
   const bool top = boundary == nullptr;
@@ -93,7 +113,7 @@ HeaderScan ScanHeaders(LineReader &reader, tagContentPart &part, const char *bou
     if (!reader.readLine(line)) break;
     // A part without the empty line after its headers still ends at the
     // next boundary line: leave that line to the multipart walk.
-    if (!top && StartsNoCase(line.c_str(), boundary)) {
+    if (!top && AtAnyBoundary(object, line)) {
       reader.seek(mark);
       break;
     }
@@ -177,7 +197,10 @@ bool WalkMultipart(MimeObject &object, LineReader &reader, tagContentPart &part,
   const uint32_t start = reader.position();
   bool found = false;
   std::string line;
-  while (reader.readLine(line)) {
+  object.boundaries.push_back(opener);
+  for (;;) {
+    const uint32_t mark = reader.position();
+    if (!reader.readLine(line)) break;
     if (EqualsNoCase(line.c_str(), opener.c_str())) {
       found = true;
       char rawName[kPathWidth] = {};
@@ -186,13 +209,24 @@ bool WalkMultipart(MimeObject &object, LineReader &reader, tagContentPart &part,
       WriteLine(raw, opener);
       const bool ok = ParseMimeStream(object, reader, opener.c_str(), raw, raw ? rawName : nullptr, depth + 1);
       if (raw) object.closeStream(raw);
-      if (!ok) return false;
+      if (!ok) {
+        object.boundaries.pop_back();
+        return false;
+      }
     }
     if (EqualsNoCase(line.c_str(), closer.c_str()) || (boundary && EqualsNoCase(line.c_str(), boundary))) {
       found = true;
       break;
     }
+    // A section line of a multipart further out: this walk is over, and
+    // that walk reads the line again.
+    if (AtOuterSectionLine(object, line)) {
+      reader.seek(mark);
+      found = true;
+      break;
+    }
   }
+  object.boundaries.pop_back();
   if (found) return true;
   // No section line up to the end: the body is one text part of the
   // enclosing level.
@@ -280,7 +314,7 @@ bool DecodePartBody(MimeObject &object, LineReader &reader, tagContentPart &part
     const uint32_t mark = reader.position();
     if (!reader.readLine(line)) break;
     StripLineEnd(line);
-    if (*stop && StartsNoCase(line.c_str(), stop)) {
+    if ((*stop && StartsNoCase(line.c_str(), stop)) || AtAnyBoundary(object, line)) {
       reader.seek(mark);
       break;
     }
@@ -330,7 +364,7 @@ bool ParseMimeStream(MimeObject &object, LineReader &reader, const char *boundar
     }
     SetDefaults(*part, boundary, rawPath);
   }
-  const HeaderScan scan = ScanHeaders(reader, *part, boundary, rawFile, headerFile);
+  const HeaderScan scan = ScanHeaders(object, reader, *part, boundary, rawFile, headerFile);
   if (top) {
     object.parts[0].rfc822 = scan.recognised ? -1 : 0;
     if (headerFile) object.closeStream(headerFile);
