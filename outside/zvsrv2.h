@@ -46,6 +46,34 @@ ZVSRV2_API BOOL WINAPI UpdateMessageFlags(void *header);
 ZVSRV2_API DWORD WINAPI OpenChannel(LPCSTR name);
 ZVSRV2_API BOOL WINAPI WriteChannel(DWORD channel, DWORD recipient, DWORD type, const void *data, DWORD size);
 
+// Files of the server's "zv:" file system. The calls take the Win32 access,
+// share, disposition and seek values; a handle is a DWORD, -1 on failure.
+// Reads give 0 bytes at the end; a failed seek or size query gives -1.
+ZVSRV2_API DWORD WINAPI ZvCreateFile(LPCSTR name, DWORD access, DWORD share, DWORD disposition);
+ZVSRV2_API BOOL WINAPI ZvReadFile(DWORD handle, LPVOID buffer, DWORD count, DWORD *read);
+ZVSRV2_API BOOL WINAPI ZvWriteFile(DWORD handle, LPCVOID buffer, DWORD count, DWORD *written);
+ZVSRV2_API DWORD WINAPI ZvSetFilePointer(DWORD handle, LONG distance, DWORD method);
+ZVSRV2_API DWORD WINAPI ZvGetFileSize(DWORD handle);
+ZVSRV2_API BOOL WINAPI ZvGetFileTime(DWORD handle, FILETIME *lastWrite);
+ZVSRV2_API BOOL WINAPI ZvSetFileTime(DWORD handle, const FILETIME *lastWrite);
+ZVSRV2_API BOOL WINAPI ZvSetEndOfFile(DWORD handle);
+ZVSRV2_API BOOL WINAPI ZvCloseHandle(DWORD handle);
+ZVSRV2_API DWORD WINAPI ZvFindFirstFile(LPCSTR pattern, WIN32_FIND_DATAA *data);
+ZVSRV2_API BOOL WINAPI ZvFindNextFile(DWORD handle, WIN32_FIND_DATAA *data);
+ZVSRV2_API BOOL WINAPI ZvFindClose(DWORD handle);
+ZVSRV2_API BOOL WINAPI ZvExistFile(LPCSTR name);
+ZVSRV2_API BOOL WINAPI ZvDeleteFile(LPCSTR name);
+ZVSRV2_API BOOL WINAPI ZvRenameFile(LPCSTR oldName, LPCSTR newName);
+ZVSRV2_API BOOL WINAPI ZvCreateDirectory(LPCSTR name);
+ZVSRV2_API BOOL WINAPI ZvRemoveDirectory(LPCSTR name);
+
+// The server's copy-request queue, shared by all its clients: a request id
+// with a text (the file's name) joins the queue; GetNextCopyRequest gives the
+// id at its head (0 when empty); RemoveCopyRequest takes an id out.
+ZVSRV2_API BOOL WINAPI SubmitCopyRequest(DWORD requestId, LPCSTR text);
+ZVSRV2_API DWORD WINAPI GetNextCopyRequest(void);
+ZVSRV2_API BOOL WINAPI RemoveCopyRequest(DWORD requestId);
+
 #ifdef __cplusplus
 }
 #endif

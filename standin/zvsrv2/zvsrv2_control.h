@@ -13,6 +13,8 @@ extern "C" {
 
 ZVSRV2_API void WINAPI ZvStandinSetRoot(LPCSTR directory);
 ZVSRV2_API DWORD WINAPI ZvStandinRegisteredDllCount(void);
+// Requests in the copy queue.
+ZVSRV2_API DWORD WINAPI ZvStandinCopyQueueLength(void);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,161 @@
+#include "core_util.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+bool IsPathSeparator(char c) {
+#ifdef _WIN32
+  return c == '\\';
+#else
+  return c == '\\' || c == '/';
+#endif
+}
+
+void AddBackslash(char *path) {
+  if (!path || !*path) return;
+  const size_t length = std::strlen(path);
+  const char last = path[length - 1];
+  if (last == '\\' || last == ':') return;
+  path[length] = '\\';
+  path[length + 1] = '\0';
+}
+
+char *CopyWithBackslash(char *destination, const char *source) {
+  if (!source) return destination;
+  std::snprintf(destination, MAX_PATH - 1, "%s", source);
+  AddBackslash(destination);
+  return destination;
+}
+
+BOOL CreateDirectoryTree(const char *path) {
+  if (!path || !*path) {
+    SetLastError(ERROR_BAD_PATHNAME);
+    return FALSE;
+  }
+  std::string text(path);
+  if (!text.empty() && text.back() == '\\') text.pop_back();
+  if (text.empty()) {
+    SetLastError(ERROR_BAD_PATHNAME);
+    return FALSE;
+  }
+  const DWORD attributes = GetFileAttributesA(text.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    SetLastError(ERROR_FILE_EXISTS);
+    return TRUE;
+  }
+  // The text is cut at separators on the way up; the cut positions are
+  // remembered so that the way down can put them back. Long paths are not
+  // cut to MAX_PATH: a cut path would name another directory.
+  std::vector<size_t> cuts;
+  size_t end = text.size();
+  while (!CreateDirectoryA(text.substr(0, end).c_str(), nullptr)) {
+    size_t cut = end;
+    while (cut > 0 && !IsPathSeparator(text[cut - 1])) --cut;
+    if (cut == 0) return FALSE;
+    end = cut - 1;
+    cuts.push_back(end);
+    // A leading separator ("\dir" or "/dir") leaves nothing to create.
+    if (end == 0) return FALSE;
+  }
+  while (!cuts.empty()) {
+    cuts.pop_back();
+    const size_t next = cuts.empty() ? text.size() : cuts.back();
+    if (!CreateDirectoryA(text.substr(0, next).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+      return FALSE;
+  }
+  return TRUE;
+}
+
+void RemoveDirectoryTree(const char *directory) {
+  if (!directory) return;
+  const std::string base(directory);
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA((base + "\\*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) {
+    RemoveDirectoryA(directory);
+    return;
+  }
+  do {
+    if (!std::strcmp(entry.cFileName, ".") || !std::strcmp(entry.cFileName, "..")) continue;
+    const std::string path = base + "\\" + entry.cFileName;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      RemoveDirectoryTree(path.c_str());
+    else
+      DeleteFileA(path.c_str());
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+  RemoveDirectoryA(directory);
+}
+
+std::string PathFileName(const char *path) {
+  if (!path) return std::string();
+  const char *name = path;
+  for (const char *p = path; *p; ++p)
+    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+  return name;
+}
+
+BOOL LocalFileExists(const char *name) {
+  HANDLE file = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FALSE;
+  const DWORD size = GetFileSize(file, nullptr);
+  CloseHandle(file);
+  return size != INVALID_FILE_SIZE;
+}
+
+void StripLineEndInPlace(char *text) {
+  if (!text) return;
+  size_t length = std::strlen(text);
+  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n')) text[--length] = '\0';
+}
+
+void TrimString(std::string &text) {
+  size_t first = 0;
+  while (first < text.size() && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
+  size_t last = text.size();
+  while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
+  text = text.substr(first, last - first);
+}
+
+int HeaderFieldNameLength(const char *line) {
+  if (!line || !*line) return 0;
+  const char *colon = std::strchr(line, ':');
+  if (!colon || colon == line) return 0;
+  if (!std::isalnum(static_cast<unsigned char>(line[0]))) return 0;
+  for (const char *p = line; p < colon; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 34 || c > 125) return 0;
+  }
+  return static_cast<int>(colon - line);
+}
+
+int CopyDateNow(char *buffer, int size, const char *format) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return GetDateFormatA(GetThreadLocale(), 0, &now, format, buffer, size);
+}
+
+std::string DateText(const char *format) {
+  char buffer[50] = "";
+  if (!CopyDateNow(buffer, sizeof buffer, format)) buffer[0] = '\0';
+  return buffer;
+}
+
+int CopyTimeNow(char *buffer, int size, const char *format) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return GetTimeFormatA(GetThreadLocale(), 0, &now, format, buffer, size);
+}
+
+std::string TimeText(const char *format) {
+  char buffer[50] = "";
+  if (!CopyTimeNow(buffer, sizeof buffer, format)) buffer[0] = '\0';
+  return buffer;
+}
+
+std::string DateTimeText(const char *dateFormat, const char *timeFormat) {
+  return DateText(dateFormat) + " " + TimeText(timeFormat);
+}

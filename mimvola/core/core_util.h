@@ -1,0 +1,59 @@
+// Utility routines that the MIME object, the parser, the file layer, the
+// copy engine, the fault report and the notifications call: path and
+// directory helpers, the local-file test, line and field helpers, and the
+// current date and time as locale texts. php_zvgate compiles this file too
+// (for LocalFileExists), together with server_file, file_copy and file_time.
+//
+// Texts are ANSI and NUL-terminated; "in place" routines change the caller's
+// buffer. Path buffers are MAX_PATH (260) characters.
+#pragma once
+
+#include <string>
+
+#include "zvwin.h"
+
+// True for a character that separates path components here: "\" (and "/"
+// on Linux, where "\" names are read with "/").
+bool IsPathSeparator(char c);
+
+// Ends the path with "\" unless it is empty or ends with "\" or ":". A null
+// path is left alone.
+void AddBackslash(char *path);
+// Copies source into destination (MAX_PATH bytes) and applies AddBackslash to
+// the copy. A null source leaves the destination untouched.
+char *CopyWithBackslash(char *destination, const char *source);
+
+// Creates the directory and every missing parent. TRUE when the directory
+// exists at the end: with last error 80 (ERROR_FILE_EXISTS) when it already
+// existed. A null or empty path: FALSE with 161 (ERROR_BAD_PATHNAME).
+BOOL CreateDirectoryTree(const char *path);
+// Deletes every file below the directory, its subdirectories and the
+// directory itself; failures are ignored (a read-only file stays, and so do
+// the directories above it).
+void RemoveDirectoryTree(const char *directory);
+// The name with its extension: report.txt from C:\in\report.txt.
+std::string PathFileName(const char *path);
+// TRUE when the name opens (with no access, shared reading and writing) as
+// an existing file; a directory gives FALSE.
+BOOL LocalFileExists(const char *name);
+
+// Removes every CR and LF at the end of the text.
+void StripLineEndInPlace(char *text);
+// Removes leading and trailing white space (isspace).
+void TrimString(std::string &text);
+// Length of the field name when the line opens a header field ("Subject: x"
+// gives 7), else 0: the name is at least one character before the first
+// ":", starts with a letter or digit, and holds only codes 34 to 125.
+int HeaderFieldNameLength(const char *line);
+
+// The current local date (time) formatted in the thread locale with the
+// picture given, or the locale's short date (its time format) when the
+// picture is null. The Copy forms return GetDateFormatA's (GetTimeFormatA's)
+// result: characters written with the terminator, 0 on failure.
+int CopyDateNow(char *buffer, int size, const char *format);
+std::string DateText(const char *format);
+int CopyTimeNow(char *buffer, int size, const char *format);
+std::string TimeText(const char *format);
+// DateText(dateFormat) + " " + TimeText(timeFormat), each from its own
+// reading of the clock.
+std::string DateTimeText(const char *dateFormat, const char *timeFormat);
