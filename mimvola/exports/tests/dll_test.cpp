@@ -1,0 +1,156 @@
+// mimvola.dll through its exports, under Wine, against the stand-in server
+// client library.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "mimvola.h"
+#include "zvsrv2_control.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const char kMessage[] =
+    "From: a@b\r\n"
+    "To: c@d\r\n"
+    "Subject: files\r\n"
+    "MIME-Version: 1.0\r\n"
+    "Content-Type: multipart/mixed; boundary=\"xyz\"\r\n"
+    "\r\n"
+    "--xyz\r\n"
+    "Content-Type: text/plain\r\n"
+    "\r\n"
+    "hello\r\n"
+    "--xyz\r\n"
+    "Content-Type: application/octet-stream; name=\"data.bin\"\r\n"
+    "Content-Disposition: attachment; filename=\"data.bin\"\r\n"
+    "Content-Transfer-Encoding: base64\r\n"
+    "\r\n"
+    "AAECAwQ=\r\n"
+    "--xyz--\r\n";
+
+class Dll : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("mimvola-dll-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "work");
+    fs::create_directories(dir_ / "root" / "conf(3)" / "message(9)");
+    std::ofstream(dir_ / "root" / "conf(3)" / "message(9)" / "fulltext", std::ios::binary) << kMessage;
+    std::ofstream(dir_ / "message.eml", std::ios::binary) << kMessage;
+    ZvStandinSetRoot((dir_ / "root").string().c_str());
+    work_ = (dir_ / "work").string() + "\\";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+  std::string work_;
+};
+
+TEST_F(Dll, LocalFileIntoPartsAndAttachments) {
+  HMIMEOBJECT o = CreateMimeObjectLocalFile((dir_ / "message.eml").string().c_str(), "plain;norfc", work_.c_str());
+  ASSERT_NE(o, nullptr) << "error " << GetLastError();
+  ASSERT_EQ(GetMimePartsCount(o), 3);
+  tagContentPart part;
+  EXPECT_EQ(GetMimePartInfo(o, 0, &part), 0);
+  EXPECT_EQ(GetMimePartInfo(o, 4, &part), 0);
+  ASSERT_EQ(GetMimePartInfo(o, 3, &part), -1);
+  EXPECT_EQ(part.type, kTypeApplication);
+  EXPECT_EQ(part.encoding, kEncodingBase64);
+  EXPECT_EQ(MimePartIsAttachment(&part), -1);
+  EXPECT_EQ(GetMimeAttachmentCount(o), 1);
+  AttachmentInfo info;
+  ASSERT_EQ(GetMimeAttachmentInfo(o, 1, &info), -1);
+  EXPECT_STREQ(info.fileName, "data.bin");
+  EXPECT_EQ(info.fileSize, 5u);
+  EXPECT_EQ(ReadFile(info.filePath), std::string("\0\1\2\3\4", 5));
+  EXPECT_EQ(GetMimeAttachmentInfo(o, 2, &info), 0);
+  EXPECT_EQ(GetMimeAttachmentTotalSize(o), 5u);
+  char name[260];
+  EXPECT_EQ(GetMimeAttachmentName(o, 1, name), -1);
+  EXPECT_STREQ(name, "data.bin");
+  EXPECT_EQ(FindMimeAttachmentIndex(o, "DATA.BIN", (dir_ / "out").string().c_str()), 0) << "no such directory";
+  fs::create_directories(dir_ / "out");
+  EXPECT_EQ(FindMimeAttachmentIndex(o, "DATA.BIN", (dir_ / "out").string().c_str()), 3);
+  EXPECT_EQ(ReadFile(dir_ / "out" / "data.bin"), std::string("\0\1\2\3\4", 5));
+  EXPECT_EQ(ReadFile(work_ + "MimeMail.dat"), "hello\n");
+  EXPECT_EQ(MimeMailHasHtml(o), 0);
+  DeleteMimeObjectEx(&o);
+  EXPECT_EQ(o, nullptr);
+  EXPECT_TRUE(fs::is_empty(dir_ / "work")) << "temporary files left";
+}
+
+TEST_F(Dll, ServerMessageIsCopiedAndParsed) {
+  HMIMEOBJECT o = CreateMimeObjectEx(3, 9, "", work_.c_str());
+  ASSERT_NE(o, nullptr) << "error " << GetLastError();
+  EXPECT_EQ(GetMimePartsCount(o), 3);
+  DeleteMimeObject(o);
+  SetLastError(0);
+  EXPECT_EQ(CreateMimeObjectEx(3, 10, "", work_.c_str()), nullptr);
+  EXPECT_NE(GetLastError(), 0u);
+  EXPECT_TRUE(fs::is_empty(dir_ / "work")) << "temporary files left";
+}
+
+TEST_F(Dll, AFaultInsideTheCreateCallIsReportedAndReturned) {
+  char exe[MAX_PATH];
+  GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  const fs::path log = fs::path(exe).parent_path() / "mimvolafault.log";
+  fs::remove(log);
+  // An options pointer that cannot be read faults in the body-text step.
+  HMIMEOBJECT o = CreateMimeObjectEx(3, 9, reinterpret_cast<const char *>(16), work_.c_str());
+  EXPECT_EQ(o, nullptr);
+  EXPECT_EQ(GetLastError(), 0xC0000005u);
+  const std::string report = ReadFile(log);
+  fs::remove(log);
+  EXPECT_NE(report.find("Application exception occurred:\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("Program        : mimvola.dll\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("Parameters     : \n"), std::string::npos) << report;
+  EXPECT_EQ(report.find("Stack"), report.find("Stack Trace")) << report;
+  EXPECT_NE(report.find("C0000005 - Access Violation"), std::string::npos) << report;
+  EXPECT_NE(report.find("Access Address : 00000010 (read)"), std::string::npos) << report;
+  EXPECT_TRUE(fs::is_empty(dir_ / "work")) << "temporary files left";
+}
+
+TEST_F(Dll, MissingObjectsAndArguments) {
+  tagContentPart part;
+  AttachmentInfo info;
+  char text[260];
+  const struct {
+    const char *call;
+    int result;
+  } cases[] = {
+      {"GetMimePartsCount", (SetLastError(0), GetMimePartsCount(nullptr))},
+      {"GetMimePartInfo", (SetLastError(0), GetMimePartInfo(nullptr, 1, &part))},
+      {"GetMimeAttachmentInfo", (SetLastError(0), GetMimeAttachmentInfo(nullptr, 1, &info))},
+      {"GetMimeAttachmentName", (SetLastError(0), GetMimeAttachmentName(nullptr, 1, text))},
+      {"MimeMailHasHtml", (SetLastError(0), MimeMailHasHtml(nullptr))},
+      {"MakeMimeFileFromParts", (SetLastError(0), MakeMimeFileFromParts(nullptr, "x", 0, nullptr, nullptr))},
+  };
+  for (const auto &c : cases) EXPECT_EQ(c.result, 0) << c.call;
+  SetLastError(0);
+  EXPECT_EQ(GetMimeAttachmentCount(nullptr), 0);
+  EXPECT_EQ(GetLastError(), 87u);
+  EXPECT_EQ(GetMimvolaVersion(), 512);
+  HMIMEOBJECT none = nullptr;
+  DeleteMimeObjectEx(&none);
+  DeleteMimeObject(nullptr);
+}
+
+TEST_F(Dll, Base64Exports) {
+  char out[16];
+  Base64(out, "foobar", -1);
+  EXPECT_STREQ(out, "Zm9vYmFy");
+  EXPECT_EQ(UnBase64(out, "Zm9vYg=="), 4);
+  EXPECT_STREQ(out, "foob");
+}
+
+}  // namespace
