@@ -4,6 +4,9 @@
 // in the thread's last-error code.
 #pragma once
 
+#include <stdint.h>
+
+#include "records.h"
 #include "zvwin.h"
 
 #ifdef __cplusplus
@@ -73,6 +76,145 @@ ZVSRV2_API BOOL WINAPI ZvRemoveDirectory(LPCSTR name);
 ZVSRV2_API BOOL WINAPI SubmitCopyRequest(DWORD requestId, LPCSTR text);
 ZVSRV2_API DWORD WINAPI GetNextCopyRequest(void);
 ZVSRV2_API BOOL WINAPI RemoveCopyRequest(DWORD requestId);
+
+// Records, texts and lists reached by the Visual Basic API library. Record
+// buffers belong to the caller, in the catalogue's layouts, and are read and
+// filled in the server's text form (NUL-terminated within each field's
+// width). Pointer-sized values whose meaning the library keeps to itself
+// travel as LPVOID.
+typedef struct GeoIPRec {
+  BYTE Unshown[4];
+  char CountryCode[16];
+  char CountryName[32];
+} GeoIPRec;
+
+ZVSRV2_API BOOL WINAPI GetRigvane(records::Rigvane *rigvane);
+ZVSRV2_API BOOL WINAPI GetRigvaneEx(LPVOID key, LONG size, records::Rigvane *rigvane);
+ZVSRV2_API BOOL WINAPI GetComputerConfig(records::ComputerConfig *config);
+ZVSRV2_API BOOL WINAPI GetComputerConfigEx(LPCSTR computer, records::ComputerConfig *config);
+
+ZVSRV2_API BOOL WINAPI LookupName(LPCSTR name, records::UserIdentity *identity);
+ZVSRV2_API BOOL WINAPI LoginUser(LONG user, LPCSTR password, records::User *account);
+ZVSRV2_API BOOL WINAPI LoginUserEx(LONG user, LPCSTR password, LONG flags, LPCSTR address, records::User *account);
+ZVSRV2_API BOOL WINAPI LoginRadiusUser(LONG user, BYTE kind, LPCSTR password, LONG flags, LPCSTR address,
+                                       records::User *account);
+ZVSRV2_API BOOL WINAPI ZelvaneServerConnectSpecific(LPVOID first, LPVOID second, LPVOID third, LPVOID fourth);
+
+ZVSRV2_API BOOL WINAPI GetObjectById(LONG id, records::ObjectRec *object);
+ZVSRV2_API BOOL WINAPI GetMultipleObjectsById(LPVOID ids, LONG count, records::ObjectRec *objects);
+ZVSRV2_API BOOL WINAPI GetObjectByName(LONG kind, LPCSTR name, records::ObjectRec *object, LPVOID position);
+ZVSRV2_API BOOL WINAPI GetNextObjectByName(records::ObjectRec *object, LPVOID position);
+
+ZVSRV2_API BOOL WINAPI GetSecurityProfileByIndex(LONG index, records::SecurityProfile *profile);
+ZVSRV2_API BOOL WINAPI GetSecurityProfileByName(LPCSTR name, records::SecurityProfile *profile);
+ZVSRV2_API BOOL WINAPI GetConfDesc(LONG conference, records::ConfDesc *desc);
+ZVSRV2_API BOOL WINAPI GetConferenceGroup(LONG index, records::ConferenceGroup *group);
+ZVSRV2_API BOOL WINAPI GetFileArea(LONG area, records::FileArea *fileArea);
+ZVSRV2_API BOOL WINAPI GetFileGroup(LONG index, records::FileGroup *group);
+ZVSRV2_API BOOL WINAPI GetDoor(LONG index, records::Door *door);
+ZVSRV2_API BOOL WINAPI GetLanguage(LONG index, records::Language *language);
+ZVSRV2_API BOOL WINAPI GetModemProfile(LPCSTR name, records::ModemProfile *profile);
+ZVSRV2_API BOOL WINAPI GetNodeConfig(LONG node, records::NodeConfig *config);
+
+ZVSRV2_API BOOL WINAPI GetNodeInfo(LONG node, records::NodeInfo *info);
+ZVSRV2_API BOOL WINAPI GetNodeInfoByConnectionId(LONG connection, records::NodeInfo *info);
+ZVSRV2_API BOOL WINAPI GetNodeInfoByName(LPCSTR name, records::NodeInfo *info);
+ZVSRV2_API BOOL WINAPI GetNodeInfos(LONG first, LONG count, records::NodeInfo *infos);
+ZVSRV2_API BOOL WINAPI SetNodeInfo(records::NodeInfo *info);
+ZVSRV2_API BOOL WINAPI GetServerState(LONG index, records::ServerState *state);
+ZVSRV2_API BOOL WINAPI GetConnectionInfo(LONG connection, records::ConnectionInfo *info);
+ZVSRV2_API BOOL WINAPI GetConnectionInfoFromChallenge(LPCSTR challenge, records::ConnectionInfo *info);
+
+ZVSRV2_API BOOL WINAPI AddFileRec(records::FullFileRec *file);
+ZVSRV2_API BOOL WINAPI DeleteFileRec(records::FileRec *file, LONG flags);
+ZVSRV2_API BOOL WINAPI GetFileRecAbsolute(LONG position, records::FileRec *file);
+ZVSRV2_API BOOL WINAPI GetFileRecByNameArea(LPCSTR name, LONG area, records::FileRec *file, LPVOID position);
+ZVSRV2_API BOOL WINAPI GetFileRecByAreaName(LONG area, LPCSTR name, records::FileRec *file, LPVOID position);
+ZVSRV2_API BOOL WINAPI GetFileRecByAreaDate(LONG area, LPVOID date, records::FileRec *file, LPVOID position);
+ZVSRV2_API BOOL WINAPI GetFileRecByUploader(LONG uploader, records::FileRec *file, LPVOID position);
+ZVSRV2_API BOOL WINAPI GetFirstFileRec(LONG index, records::FileRec *file, LPVOID position);
+ZVSRV2_API BOOL WINAPI GetFullFileRec(records::FileRec *file, records::FullFileRec *full);
+ZVSRV2_API BOOL WINAPI GetLastFileRec(LONG index, records::FileRec *file, LPVOID position);
+ZVSRV2_API BOOL WINAPI GetNextFileRec(LONG index, records::FileRec *file, LPVOID position);
+ZVSRV2_API BOOL WINAPI GetPrevFileRec(LONG index, records::FileRec *file, LPVOID position);
+ZVSRV2_API BOOL WINAPI IncrementDownloadCount(records::FileRec *file);
+ZVSRV2_API BOOL WINAPI SearchFileRecByNameArea(LPCSTR name, LONG area, records::FileRec *file, LPVOID position);
+ZVSRV2_API BOOL WINAPI SearchFileRecByAreaName(LONG area, LPCSTR name, records::FileRec *file, LPVOID position);
+ZVSRV2_API BOOL WINAPI SearchFileRecByAreaDate(LONG area, LPVOID date, records::FileRec *file, LPVOID position);
+ZVSRV2_API BOOL WINAPI SearchFileRecByDateArea(LPVOID date, LONG area, records::FileRec *file, LPVOID position);
+ZVSRV2_API BOOL WINAPI SearchFileRecByUploader(LONG uploader, records::FileRec *file, LPVOID position);
+ZVSRV2_API BOOL WINAPI UpdateFileRec(records::FileRec *file);
+ZVSRV2_API BOOL WINAPI UpdateFullFileRec(records::FullFileRec *full);
+
+ZVSRV2_API BOOL WINAPI DeleteMessage(records::MessageHeader *header);
+ZVSRV2_API BOOL WINAPI GetMessageById(LONG conference, LONG id, records::MessageHeader *header);
+ZVSRV2_API BOOL WINAPI GetNextMessage(records::MessageHeader *header);
+ZVSRV2_API BOOL WINAPI GetPrevMessage(records::MessageHeader *header);
+ZVSRV2_API BOOL WINAPI IncrementReplyCount(records::MessageHeader *header);
+ZVSRV2_API BOOL WINAPI IncrementReadCount(records::MessageHeader *header);
+ZVSRV2_API BOOL WINAPI MarkMessageRead(records::MessageHeader *header);
+ZVSRV2_API BOOL WINAPI MessageSearch(LONG conference, LONG first, LONG flags, LPCSTR text, records::MessageHeader *header);
+ZVSRV2_API BOOL WINAPI SearchMessageById(LONG conference, LONG id, records::MessageHeader *header);
+ZVSRV2_API BOOL WINAPI SetMessagePrivate(records::MessageHeader *header, LONG isPrivate);
+ZVSRV2_API BOOL WINAPI UpdateMessageFidoInfo(records::MessageHeader *header);
+ZVSRV2_API BOOL WINAPI SetMessageExported(records::MessageHeader *header, LONG exported);
+ZVSRV2_API BOOL WINAPI DeleteMessageAttachment(records::MessageHeader *header);
+ZVSRV2_API BOOL WINAPI ZvSetMessageAttachment(records::MessageHeader *header, LPCSTR file, LONG flags);
+
+ZVSRV2_API BOOL WINAPI AddNewUser(records::User *account);
+ZVSRV2_API BOOL WINAPI DeleteOtherUser(records::User *account);
+ZVSRV2_API BOOL WINAPI GetUserById(LONG id, records::User *account, LPVOID position);
+ZVSRV2_API BOOL WINAPI GetUserByLastName(LPCSTR name, records::User *account, LPVOID position);
+ZVSRV2_API BOOL WINAPI GetUserByName(LPCSTR name, records::User *account, LPVOID position);
+ZVSRV2_API BOOL WINAPI GetUserBySecurity(LPCSTR security, records::User *account, LPVOID position);
+ZVSRV2_API BOOL WINAPI GetUserByLastCall(LPVOID lastCall, records::User *account, LPVOID position);
+ZVSRV2_API BOOL WINAPI GetUserByKeyIndex(LONG key, LONG index, records::User *account, LPVOID position);
+ZVSRV2_API BOOL WINAPI GetFirstUser(LONG key, records::User *account, LPVOID position);
+ZVSRV2_API BOOL WINAPI GetLastUser(LONG key, records::User *account, LPVOID position);
+ZVSRV2_API BOOL WINAPI GetNextUser(LONG key, records::User *account, LPVOID position);
+ZVSRV2_API BOOL WINAPI GetPrevUser(LONG key, records::User *account, LPVOID position);
+ZVSRV2_API BOOL WINAPI SearchUserById(LONG id, records::User *account, LPVOID position);
+ZVSRV2_API BOOL WINAPI SearchUserByLastName(LPCSTR name, records::User *account, LPVOID position);
+ZVSRV2_API BOOL WINAPI SearchUserByName(LPCSTR name, records::User *account, LPVOID position);
+ZVSRV2_API BOOL WINAPI SearchUserBySecurity(LPCSTR security, records::User *account, LPVOID position);
+ZVSRV2_API BOOL WINAPI SearchUserByLastCall(LPVOID lastCall, records::User *account, LPVOID position);
+ZVSRV2_API BOOL WINAPI UpdateUser(records::User *account);
+ZVSRV2_API BOOL WINAPI UpdateUserEx(records::User *account, LPVOID first, LPVOID second);
+
+// SASL calls return a status (0 success).
+ZVSRV2_API LONG WINAPI ZvSASLAuthenticateUser(records::SaslContext *context, LPCSTR first, LPCSTR second, LONG flags,
+                                              records::User *account);
+ZVSRV2_API LONG WINAPI ZvSASLAuthenticateUserEx(records::SaslContext *context, LPCSTR first, LPCSTR second, LONG flags,
+                                                LONG options, LPVOID extra, records::User *account);
+ZVSRV2_API LONG WINAPI ZvSASLCheckAuthentication(records::SaslContext *context, LPCSTR first, LPCSTR second, LONG flags);
+
+ZVSRV2_API LONG WINAPI SpellCheckSuggest(LPCSTR word, records::SpellSuggestions *suggestions);
+ZVSRV2_API BOOL WINAPI GetServiceByName(LPCSTR name, records::ServiceRec *service);
+ZVSRV2_API BOOL WINAPI RegisterService(records::ServiceRec *service);
+ZVSRV2_API BOOL WINAPI ZvGetZelvaneServerGuid(records::GuidRec *guid);
+ZVSRV2_API BOOL WINAPI ZvGetZelvaneQueueGuid(LPVOID queue, records::GuidRec *guid);
+ZVSRV2_API BOOL WINAPI ZvGetGeoIP(LPCSTR address, GeoIPRec *location, LPVOID extra);
+
+// Texts: NUL-terminated within the size given, unless a length is returned
+// (see GetText). The profile calls take the size by reference and leave the
+// size needed there when failing with 122.
+ZVSRV2_API BOOL WINAPI GetAccessProfileName(LONG index, LPSTR name24);
+ZVSRV2_API BOOL WINAPI GetConnectedServer(LPSTR buffer, DWORD size);
+ZVSRV2_API BOOL WINAPI GetUserProfileDateStr(LONG first, LONG second, LONG third, LPSTR buffer, DWORD size);
+ZVSRV2_API BOOL WINAPI GetUserProfileTimeStr(LONG first, LONG second, LONG third, LPSTR buffer, DWORD size);
+ZVSRV2_API BOOL WINAPI GetUserVariable(LONG first, LPCSTR name, LONG third, LONG fourth, LPSTR buffer, DWORD size);
+ZVSRV2_API BOOL WINAPI GetUserVariables(LONG user, LPSTR buffer, DWORD size, DWORD *length);
+ZVSRV2_API BOOL WINAPI ZvGetPrivateProfileSection(LPCSTR section, LPSTR buffer, DWORD *size, LPCSTR file);
+ZVSRV2_API BOOL WINAPI ZvGetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer,
+                                                 DWORD *size, LPCSTR file);
+
+// Lists: count names of 24 bytes each, NUL-terminated within the 24.
+ZVSRV2_API LONG WINAPI GetAccessProfileCount(void);
+ZVSRV2_API BOOL WINAPI GetAccessProfileNames(LONG count, char (*names)[24]);
+ZVSRV2_API LONG WINAPI GetSecurityProfileCount(void);
+ZVSRV2_API BOOL WINAPI GetSecurityProfileNames(LONG count, char (*names)[24]);
+// A search gives count 8-byte items in a list the caller frees with free().
+ZVSRV2_API BOOL WINAPI FileSearch(LPVOID argument, DWORD *count, uint64_t **items);
 
 #ifdef __cplusplus
 }

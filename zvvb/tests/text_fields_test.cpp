@@ -1,0 +1,242 @@
+// The text-field conversion: the two field operations byte for byte, and the
+// record walk over the catalogue's tables (nested records, lists, reserved
+// text, and what must stay untouched).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "text_fields.h"
+
+namespace {
+
+std::string shown(const std::string &bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c == 0)
+      out += "\\0";
+    else if (c < 0x20 || c >= 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    } else
+      out += static_cast<char>(c);
+  }
+  return out;
+}
+
+std::string nuls(size_t n) { return std::string(n, '\0'); }
+std::string blanks(size_t n) { return std::string(n, ' '); }
+
+TEST(FieldToServer, Cases) {
+  static const struct {
+    const char *name;
+    std::string field;
+    std::string expected;
+  } cases[] = {
+      {"blank-padded name", "Smith" + blanks(11), "Smith" + nuls(11)},
+      {"full width keeps width - 1", "ABCDEFGHIJKL", "ABCDEFGHIJK" + nuls(1)},
+      {"only blanks", blanks(8), nuls(8)},
+      {"trailing tab, CR, LF, VT, FF", std::string("ab\t\r\n\v\f "), "ab" + nuls(6)},
+      {"leading and inner blanks stay", "  a b   ", "  a b" + nuls(3)},
+      {"text after a NUL is cleared", std::string("ab\0xyz  ", 8), "ab" + nuls(6)},
+      {"full width ending in a blank", "ABCDEFGHIJK ", "ABCDEFGHIJK" + nuls(1)},
+      {"already server form", "ab" + nuls(6), "ab" + nuls(6)},
+      {"high bytes are not white space", "ab\xa0\xa0", "ab\xa0" + nuls(1)},
+      {"width 1", "x", nuls(1)},
+  };
+  for (const auto &c : cases) {
+    std::string field = c.field;
+    zvvb::FieldToServer(field.data(), static_cast<int32_t>(field.size()));
+    EXPECT_EQ(c.expected, field) << c.name << ": got \"" << shown(field) << "\", expected \"" << shown(c.expected)
+                                 << "\"";
+  }
+}
+
+TEST(FieldToVb, Cases) {
+  static const struct {
+    const char *name;
+    std::string field;
+    std::string expected;
+  } cases[] = {
+      {"NUL-padded name", "Smith" + nuls(11), "Smith" + blanks(11)},
+      {"width - 1 characters", "ABCDEFGHIJK" + nuls(1), "ABCDEFGHIJK "},
+      {"empty text", nuls(8), blanks(8)},
+      {"bytes after the first NUL are blanked", std::string("ab\0xyz\0\0", 8), "ab" + blanks(6)},
+      {"no NUL within the width: unchanged", "ABCDEFGH", "ABCDEFGH"},
+      {"already Visual Basic form: unchanged", "ab" + blanks(6), "ab" + blanks(6)},
+  };
+  for (const auto &c : cases) {
+    std::string field = c.field;
+    zvvb::FieldToVb(field.data(), static_cast<int32_t>(field.size()));
+    EXPECT_EQ(c.expected, field) << c.name << ": got \"" << shown(field) << "\", expected \"" << shown(c.expected)
+                                 << "\"";
+  }
+}
+
+TEST(FieldConversion, WidthZeroOrLessChangesNothing) {
+  for (int32_t width : {0, -1, -100}) {
+    char field[4] = {'a', ' ', ' ', ' '};
+    zvvb::FieldToServer(field, width);
+    EXPECT_EQ(0, std::memcmp(field, "a   ", 4)) << "FieldToServer width " << width;
+    char server[4] = {'a', 0, 0, 0};
+    zvvb::FieldToVb(server, width);
+    EXPECT_EQ(0, std::memcmp(server, "a\0\0\0", 4)) << "FieldToVb width " << width;
+  }
+}
+
+TEST(FieldConversion, LastErrorKept) {
+  static const struct {
+    const char *name;
+    void (*op)(char *, int32_t);
+    int32_t width;
+  } cases[] = {
+      {"FieldToServer", zvvb::FieldToServer, 8},
+      {"FieldToVb", zvvb::FieldToVb, 8},
+      {"FieldToServer width 0", zvvb::FieldToServer, 0},
+      {"FieldToVb width 0", zvvb::FieldToVb, 0},
+  };
+  for (const auto &c : cases) {
+    char field[8] = {'a', 'b', ' ', ' ', ' ', ' ', ' ', ' '};
+    SetLastError(5);
+    c.op(field, c.width);
+    EXPECT_EQ(5u, GetLastError()) << c.name;
+  }
+}
+
+// Fills every byte of a record with a pattern, so that any byte the walk
+// touches outside a text field shows.
+std::vector<char> patterned(size_t size) {
+  std::vector<char> bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('A' + i % 26);
+  return bytes;
+}
+
+// Every byte inside the given text ranges must become the server form of a
+// full-width text (width - 1 letters and a NUL); every other byte must stay.
+void expectOnlyTexts(const char *name, const records::RecordDesc &desc,
+                     const std::vector<std::pair<uint32_t, uint32_t>> &texts) {
+  std::vector<char> record = patterned(desc.size);
+  const std::vector<char> before = record;
+  zvvb::ConvertRecord(desc, record.data(), 1);
+  std::vector<bool> inText(desc.size, false);
+  for (const auto &[offset, width] : texts) {
+    for (uint32_t i = 0; i < width; ++i) inText[offset + i] = true;
+    EXPECT_EQ('\0', record[offset + width - 1]) << name << ": text at " << offset << " not terminated";
+    EXPECT_EQ(0, std::memcmp(&record[offset], &before[offset], width - 1))
+        << name << ": text at " << offset << " lost more than its last character";
+  }
+  for (size_t i = 0; i < desc.size; ++i) {
+    if (!inText[i]) {
+      EXPECT_EQ(before[i], record[i]) << name << ": byte " << i << " outside every text changed";
+      if (before[i] != record[i]) return;
+    }
+  }
+  zvvb::ConvertRecord(desc, record.data(), 0);
+  for (const auto &[offset, width] : texts) {
+    EXPECT_EQ(' ', record[offset + width - 1]) << name << ": text at " << offset << " not blank-padded back";
+  }
+}
+
+TEST(ConvertRecord, FullRigvaneTouchesOnlyItsTexts) {
+  std::vector<std::pair<uint32_t, uint32_t>> texts;
+  std::function<void(const records::RecordDesc &, uint32_t)> collect = [&](const records::RecordDesc &d,
+                                                                            uint32_t base) {
+    for (const auto &f : d) {
+      if (f.kind == records::FieldKind::Text) {
+        for (uint32_t i = 0; i < f.count; ++i) texts.emplace_back(base + f.offset + i * f.elementWidth(), f.elementWidth());
+      } else if (f.kind == records::FieldKind::ReservedText) {
+        texts.emplace_back(base + f.offset, f.width);
+      } else if (f.kind == records::FieldKind::Nested) {
+        for (uint32_t i = 0; i < f.count; ++i) collect(*f.nested, base + f.offset + i * f.nested->size);
+      }
+    }
+  };
+  collect(records::describe<records::FullRigvane>(), 0);
+  // The walk above is the table's own; pin the parts that matter by offset:
+  // Rigvane's first text, a nested settings record's reserved text, the
+  // conference paths and FullRigvane's passwords.
+  const auto has = [&](uint32_t offset, uint32_t width) {
+    for (const auto &t : texts)
+      if (t.first == offset && t.second == width) return true;
+    return false;
+  };
+  const auto &full = records::describe<records::FullRigvane>();
+  uint32_t pathsAt = 0, passwordAt = 0;
+  for (const auto &f : full) {
+    if (f.key && std::string(f.key) == "DefaultConferencePaths") pathsAt = f.offset;
+    if (f.key && std::string(f.key) == "SystemPassword") passwordAt = f.offset;
+  }
+  EXPECT_TRUE(has(4, 52)) << "BBSName";
+  EXPECT_TRUE(has(644, 12)) << "reserved text at 644";
+  EXPECT_TRUE(has(1072, 32) && has(1104, 32)) << "reserved texts at 1072 and 1104";
+  EXPECT_TRUE(has(pathsAt, 260) && has(pathsAt + 6 * 260, 260)) << "conference paths";
+  EXPECT_TRUE(has(passwordAt, 20)) << "SystemPassword";
+  expectOnlyTexts("FullRigvane", full, texts);
+
+  // The 8 reserved bytes at 184 of Rigvane stay, whatever they hold.
+  records::FullRigvane record;
+  std::memset(&record, ' ', sizeof record);
+  std::memcpy(reinterpret_cast<char *>(&record) + 184, "  \t\0 x \0", 8);
+  zvvb::ConvertRecord(full, &record, 1);
+  EXPECT_EQ(0, std::memcmp(reinterpret_cast<char *>(&record) + 184, "  \t\0 x \0", 8)) << "reserved bytes at 184";
+}
+
+TEST(ConvertRecord, RecordsTouchOnlyTheirTexts) {
+  static const struct {
+    const char *name;
+    const records::RecordDesc &desc;
+    std::vector<std::pair<uint32_t, uint32_t>> texts;
+  } cases[] = {
+      {"UserIdentity", records::describe<records::UserIdentity>(), {{4, 72}, {76, 12}}},
+      {"Door", records::describe<records::Door>(), {}},
+      {"GeoIPRec", zvvb::GeoIPRecDesc(), {{4, 16}, {20, 32}}},
+      {"WIN32_FIND_DATAA", records::describe<records::WIN32_FIND_DATAA>(), {{44, 260}, {304, 14}}},
+      {"SpellSuggestions", records::describe<records::SpellSuggestions>(), {}},
+  };
+  for (const auto &c : cases) {
+    auto texts = c.texts;
+    if (texts.empty()) {
+      for (const auto &f : c.desc)
+        if (f.kind == records::FieldKind::Text)
+          for (uint32_t i = 0; i < f.count; ++i) texts.emplace_back(f.offset + i * f.elementWidth(), f.elementWidth());
+    }
+    expectOnlyTexts(c.name, c.desc, texts);
+  }
+}
+
+TEST(ConvertRecord, UserConvertsItsIdentityFirst) {
+  records::User user;
+  std::memset(&user, ' ', sizeof user);
+  std::memcpy(reinterpret_cast<char *>(&user) + 8, "Ann", 3);    // Info.Name
+  std::memcpy(reinterpret_cast<char *>(&user) + 80, "Dr", 2);     // Info.Title
+  const uint32_t id = 42;
+  std::memcpy(&user, &id, 4);
+  zvvb::Convert(&user, 1);
+  const char *bytes = reinterpret_cast<const char *>(&user);
+  EXPECT_EQ(0, std::memcmp(bytes + 8, "Ann\0", 4)) << "Info.Name in server form";
+  EXPECT_EQ(0, std::memcmp(bytes + 80, "Dr\0", 3)) << "Info.Title in server form";
+  EXPECT_EQ(0, std::memcmp(&user, &id, 4)) << "Id untouched";
+  zvvb::Convert(&user, 0);
+  EXPECT_EQ(0, std::memcmp(bytes + 8, ("Ann" + blanks(69)).data(), 72)) << "Info.Name blank-padded back";
+  EXPECT_EQ(0, std::memcmp(bytes + 80, ("Dr" + blanks(10)).data(), 12)) << "Info.Title blank-padded back";
+}
+
+TEST(ConvertRecord, MenuItemsAreLeftAlone) {
+  const auto &menu = records::describe<records::MenuDef>();
+  std::vector<char> record(menu.size, ' ');
+  zvvb::ConvertRecord(menu, record.data(), 1);
+  for (const auto &f : menu) {
+    if (f.key && std::string(f.key) == "Items") {
+      EXPECT_EQ(std::string(f.width, ' '), std::string(&record[f.offset], f.width)) << "MenuDef.Items changed";
+    }
+    if (f.key && std::string(f.key) == "Description") {
+      EXPECT_EQ(nuls(f.width), std::string(&record[f.offset], f.width)) << "MenuDef.Description not converted";
+    }
+  }
+}
+
+}  // namespace

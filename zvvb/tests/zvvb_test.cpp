@@ -1,0 +1,497 @@
+// zvvb.dll under Wine against the stand-in server client library: the
+// guarded record wrappers (conversion both ways, results, pass-through, the
+// message box and its two answers), the texts as byte-string BSTRs and the
+// lists as arrays. The message box is answered by replacing the DLL's import
+// of MessageBoxA.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <oleauto.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "records.h"
+#include "vb_calls_control.h"
+#include "zvguard.h"
+#include "zvsrv2.h"
+
+namespace {
+
+HMODULE zvvb() {
+  static HMODULE module = LoadLibraryA("zvvb.dll");
+  return module;
+}
+
+template <typename F>
+F entry(const char *name) {
+  FARPROC p = GetProcAddress(zvvb(), name);
+  EXPECT_NE(nullptr, p) << name << " not exported";
+  return reinterpret_cast<F>(reinterpret_cast<void *>(p));
+}
+
+struct Box {
+  int answer = IDOK;
+  int shown = 0;
+  std::string text, caption;
+  UINT style = 0;
+} box;
+
+int WINAPI fakeMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT style) {
+  ++box.shown;
+  box.text = text ? text : "";
+  box.caption = caption ? caption : "";
+  box.style = style;
+  return box.answer;
+}
+
+bool patchImport(HMODULE module, const char *dll, const char *name, void *replacement) {
+  auto *base = reinterpret_cast<BYTE *>(module);
+  auto *dos = reinterpret_cast<IMAGE_DOS_HEADER *>(base);
+  auto *nt = reinterpret_cast<IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
+  const auto &dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  for (auto *desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR *>(base + dir.VirtualAddress); desc->Name; ++desc) {
+    if (_stricmp(reinterpret_cast<char *>(base + desc->Name), dll) != 0) continue;
+    auto *names = reinterpret_cast<IMAGE_THUNK_DATA *>(base + desc->OriginalFirstThunk);
+    auto *slots = reinterpret_cast<IMAGE_THUNK_DATA *>(base + desc->FirstThunk);
+    for (; names->u1.AddressOfData; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      auto *byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData);
+      if (std::strcmp(reinterpret_cast<char *>(byName->Name), name) != 0) continue;
+      DWORD old;
+      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old);
+      slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string history() {
+  const DWORD n = ZvStandinCallHistory(nullptr, 0);
+  std::string text(n + 1, '\0');
+  ZvStandinCallHistory(text.data(), n + 1);
+  text.resize(n);
+  return text;
+}
+
+template <typename R>
+R arrived(DWORD index) {
+  R record;
+  std::memset(&record, 0xEE, sizeof record);
+  EXPECT_EQ(sizeof(R), ZvStandinArrived(index, &record, sizeof record)) << "record " << index << " arrived";
+  return record;
+}
+
+std::string field(const void *record, size_t offset, size_t width) {
+  return std::string(static_cast<const char *>(record) + offset, width);
+}
+
+std::string padded(const std::string &text, size_t width, char pad) {
+  return text + std::string(width - text.size(), pad);
+}
+
+class Zvvb : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_NE(nullptr, zvvb()) << "LoadLibrary(zvvb.dll) failed: " << GetLastError();
+    ASSERT_TRUE(patchImport(zvvb(), "user32.dll", "MessageBoxA", reinterpret_cast<void *>(fakeMessageBox)))
+        << "zvvb.dll imports no MessageBoxA from user32.dll";
+  }
+  void SetUp() override {
+    ZvStandinVbReset();
+    box = Box();
+  }
+};
+
+// A User as a Visual Basic program passes it: every text blank-padded.
+records::User vbUser(const char *name) {
+  records::User user;
+  std::memset(&user, ' ', sizeof user);
+  user.Info.Id = 42;
+  std::memcpy(user.Info.Name, name, std::strlen(name));
+  return user;
+}
+
+typedef LONG (*UserByIdFn)(LONG, records::User *, LPVOID);
+
+TEST_F(Zvvb, RecordGoesToServerFormAndComesBackBlankPadded) {
+  records::User reply;
+  std::memset(&reply, 0, sizeof reply);
+  reply.Info.Id = 7;
+  std::strcpy(reply.Info.Name, "Ann Smith");
+  std::strcpy(reply.Info.Title, "Sysop");
+  std::strcpy(reply.City, "Leeds");
+  std::strcpy(reply.Security[9], "Guest");
+  ZvStandinStageRecord(0, &reply, sizeof reply);
+  records::User user = vbUser("Bob");
+  EXPECT_EQ(-1, entry<UserByIdFn>("vbGetUserById")(7, &user, reinterpret_cast<LPVOID>(0x1122334455667788ull)));
+  EXPECT_EQ("GetUserById(7, rec, 0x1122334455667788)\n", history());
+
+  const records::User sent = arrived<records::User>(0);
+  EXPECT_EQ(padded("Bob", 72, '\0'), field(&sent, 8, 72)) << "Info.Name as it reached the library";
+  EXPECT_EQ(std::string(32, '\0'), field(&sent, offsetof(records::User, City), 32)) << "City as it reached the library";
+
+  static const struct {
+    const char *name;
+    size_t offset, width;
+    const char *text;
+  } fields[] = {
+      {"Info.Name", 8, 72, "Ann Smith"},
+      {"Info.Title", 80, 12, "Sysop"},
+      {"City", offsetof(records::User, City), 32, "Leeds"},
+      {"Security[9]", offsetof(records::User, Security) + 9 * 24, 24, "Guest"},
+      {"Password", offsetof(records::User, Password), 32, ""},
+  };
+  for (const auto &f : fields) {
+    EXPECT_EQ(padded(f.text, f.width, ' '), field(&user, f.offset, f.width)) << f.name << " after the call";
+  }
+  EXPECT_EQ(7, user.Info.Id);
+}
+
+TEST_F(Zvvb, FailureKeepsTheLastErrorAndConvertsBack) {
+  ZvStandinScript("GetUserById", 0, ERROR_FILE_NOT_FOUND);
+  records::User user = vbUser("Bob");
+  SetLastError(0);
+  EXPECT_EQ(0, entry<UserByIdFn>("vbGetUserById")(1, &user, nullptr));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+  EXPECT_EQ(padded("Bob", 72, ' '), field(&user, 8, 72));
+  EXPECT_EQ(0, box.shown);
+}
+
+TEST_F(Zvvb, ResultsOfBooleanAndRawExports) {
+  static const struct {
+    const char *call;
+    LONG scripted;
+    LONG expected;
+  } cases[] = {
+      {"GetDoor", 2, -1},
+      {"GetDoor", 1, -1},
+      {"GetDoor", 0, 0},
+      {"GetDoor", -5, -1},
+  };
+  typedef LONG (*DoorFn)(LONG, records::Door *);
+  for (const auto &c : cases) {
+    ZvStandinScript(c.call, c.scripted, 0);
+    records::Door door;
+    std::memset(&door, ' ', sizeof door);
+    EXPECT_EQ(c.expected, entry<DoorFn>("vbGetDoor")(3, &door)) << c.call << " returning " << c.scripted;
+  }
+
+  // Raw results come back unchanged; a null record is passed on untouched.
+  ZvStandinScript("ZelvaneLoggedIn", 3, 0);
+  EXPECT_EQ(3, entry<LONG (*)(records::User *)>("vbZelvaneLoggedIn")(nullptr));
+  ZvStandinScript("ZvSASLCheckAuthentication", 0x1234, 0);
+  EXPECT_EQ(0x1234, entry<LONG (*)(records::SaslContext *, LPCSTR, LPCSTR, LONG)>("vbZvSASLCheckAuthentication")(
+                        nullptr, nullptr, nullptr, 9));
+  ZvStandinScript("SpellCheckSuggest", 0, 0);
+  records::SpellSuggestions words;
+  std::memset(&words, ' ', sizeof words);
+  EXPECT_EQ(0, entry<LONG (*)(LPCSTR, records::SpellSuggestions *)>("vbSpellCheckSuggest")(nullptr, &words));
+  EXPECT_EQ("GetDoor(3, rec)\nGetDoor(3, rec)\nGetDoor(3, rec)\nGetDoor(3, rec)\n"
+            "ZvSASLCheckAuthentication(0x0, 0x0, 0x0, 9)\nSpellCheckSuggest(0x0, rec)\n",
+            history());
+}
+
+TEST_F(Zvvb, RadiusLoginPassesTheLowByteOfItsSecondArgument) {
+  // Called the way a program that declares the second argument wider would.
+  typedef LONG (*RadiusFn)(LONG, LONG_PTR, LPCSTR, LONG, LPCSTR, records::User *);
+  records::User user = vbUser("Bob");
+  EXPECT_EQ(-1, entry<RadiusFn>("vbLoginRadiusUser")(5, 0x12345678, nullptr, 6, nullptr, &user));
+  EXPECT_EQ("LoginRadiusUser(5, 120, 0x0, 6, 0x0, rec)\n", history());
+}
+
+TEST_F(Zvvb, RecordsConvertInTheirOrderAndArraysOnlyTheFirst) {
+  // Two records: both go to server form.
+  records::FileRec file;
+  records::FullFileRec full;
+  std::memset(&file, ' ', sizeof file);
+  std::memset(&full, ' ', sizeof full);
+  std::memcpy(file.SFName, "A.ZIP", 5);
+  std::memcpy(full.StoredPath, "C:\\F", 4);
+  EXPECT_EQ(-1, entry<LONG (*)(records::FileRec *, records::FullFileRec *)>("vbGetFullFileRec")(&file, &full));
+  const records::FileRec fileSent = arrived<records::FileRec>(0);
+  const records::FullFileRec fullSent = arrived<records::FullFileRec>(1);
+  EXPECT_EQ(padded("A.ZIP", 16, '\0'), field(&fileSent, offsetof(records::FileRec, SFName), 16));
+  EXPECT_EQ(padded("C:\\F", 260, '\0'), field(&fullSent, offsetof(records::FullFileRec, StoredPath), 260));
+
+  // A list of records: the first is converted, the second reaches the library as given.
+  records::NodeInfo nodes[2];
+  std::memset(nodes, ' ', sizeof nodes);
+  std::memcpy(nodes[0].LastCaller, "Ann", 3);
+  std::memcpy(nodes[1].LastCaller, "Bob", 3);
+  EXPECT_EQ(-1, entry<LONG (*)(LONG, LONG, records::NodeInfo *)>("vbGetNodeInfos")(1, 2, nodes));
+  std::vector<char> sent(sizeof nodes);
+  ZvStandinArrived(0, sent.data(), static_cast<DWORD>(sent.size()));
+  const size_t at = offsetof(records::NodeInfo, LastCaller);
+  EXPECT_EQ(padded("Ann", 48, '\0'), field(sent.data(), at, 48)) << "first node";
+  EXPECT_EQ(padded("Bob", 48, ' '), field(&nodes[1], at, 48)) << "second node, untouched";
+
+  // The SASL context is skipped when null; the user is converted.
+  records::User user = vbUser("Cy");
+  EXPECT_EQ(1, entry<LONG (*)(records::SaslContext *, LPCSTR, LPCSTR, LONG, records::User *)>(
+                   "vbZvSASLAuthenticateUser")(nullptr, nullptr, nullptr, 0, &user));
+  const records::User userSent = arrived<records::User>(1);
+  EXPECT_EQ(padded("Cy", 72, '\0'), field(&userSent, 8, 72));
+  EXPECT_EQ(padded("Cy", 72, ' '), field(&user, 8, 72));
+}
+
+TEST_F(Zvvb, GeoIPRecordTexts) {
+  GeoIPRec reply = {};
+  std::strcpy(reply.CountryCode, "GB");
+  std::strcpy(reply.CountryName, "United Kingdom");
+  std::memcpy(reply.Unshown, "\1\0\0\0", 4);
+  ZvStandinStageRecord(0, &reply, sizeof reply);
+  GeoIPRec location;
+  std::memset(&location, ' ', sizeof location);
+  EXPECT_EQ(-1, entry<LONG (*)(LPCSTR, GeoIPRec *, LPVOID)>("vbZvGetGeoIP")(nullptr, &location, nullptr));
+  EXPECT_EQ(padded("GB", 16, ' '), field(&location, 4, 16));
+  EXPECT_EQ(padded("United Kingdom", 32, ' '), field(&location, 20, 32));
+  EXPECT_EQ(std::string("\1\0\0\0", 4), field(&location, 0, 4)) << "the unshown bytes are not converted";
+}
+
+typedef LONG (*RigvaneFn)(records::Rigvane *);
+
+TEST_F(Zvvb, FaultAnsweredWithOkAbandonsTheCall) {
+  char path[MAX_PATH];
+  GetModuleFileNameA(nullptr, path, sizeof path);
+  ZvStandinStageFault("GetRigvane", 0, 0x12345678);
+  box.answer = IDOK;
+  records::Rigvane rigvane;
+  std::memset(&rigvane, ' ', sizeof rigvane);
+  std::memcpy(rigvane.BBSName, "Board", 5);
+  EXPECT_EQ(0, entry<RigvaneFn>("vbGetRigvane")(&rigvane));
+  EXPECT_EQ(1, box.shown);
+  EXPECT_EQ(std::string("zvvb.dll server function failed!\n\nProgram: ") + path +
+                "\nFunction: GetRigvane\nException Code: C0000005\nException Address: 12345678\n\n"
+                "Press OK to continue or CANCEL to abort the application",
+            box.text);
+  EXPECT_EQ("Zelvane! Server Function Exception", box.caption);
+  EXPECT_EQ(0x11u, box.style);
+  EXPECT_EQ(padded("Board", 52, '\0'), field(&rigvane, offsetof(records::Rigvane, BBSName), 52))
+      << "the text stays in server form";
+
+  // The program goes on: the next call works.
+  ZvStandinVbReset();
+  EXPECT_EQ(-1, entry<RigvaneFn>("vbGetRigvane")(&rigvane));
+  EXPECT_EQ(padded("Board", 52, ' '), field(&rigvane, offsetof(records::Rigvane, BBSName), 52));
+}
+
+TEST_F(Zvvb, RawExportsGiveFailureWhenAFaultStruckBeforeTheCallReturned) {
+  ZvStandinStageFault("SpellCheckSuggest", 0xE0001234, 0);
+  records::SpellSuggestions words;
+  std::memset(&words, ' ', sizeof words);
+  EXPECT_EQ(-1, entry<LONG (*)(LPCSTR, records::SpellSuggestions *)>("vbSpellCheckSuggest")(nullptr, &words));
+  EXPECT_NE(std::string::npos, box.text.find("Exception Code: E0001234\n")) << box.text;
+}
+
+TEST_F(Zvvb, FaultAnsweredWithCancelReachesTheHost) {
+  ZvStandinStageFault("GetRigvane", 0xE0004321, 0);
+  box.answer = IDCANCEL;
+  records::Rigvane rigvane;
+  std::memset(&rigvane, ' ', sizeof rigvane);
+  const RigvaneFn get = entry<RigvaneFn>("vbGetRigvane");
+  const ZvGuardResult host = ZvGuardInvoke([&] { return get(&rigvane); });
+  EXPECT_TRUE(host.caught) << "the host's handler saw no exception; result " << host.value;
+  EXPECT_EQ(0xE0004321u, host.code);
+  EXPECT_EQ(1, box.shown);
+}
+
+TEST_F(Zvvb, FaultInTheConversionIsGuardedToo) {
+  // A record the conversion cannot write: the box comes up, the library is never called.
+  auto *page = static_cast<records::Door *>(VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  ASSERT_NE(nullptr, page);
+  std::memset(page, ' ', sizeof *page);
+  DWORD old;
+  VirtualProtect(page, 4096, PAGE_READONLY, &old);
+  EXPECT_EQ(0, entry<LONG (*)(LONG, records::Door *)>("vbGetDoor")(1, page));
+  EXPECT_EQ(1, box.shown);
+  EXPECT_NE(std::string::npos, box.text.find("Function: GetDoor\nException Code: C0000005\n")) << box.text;
+  EXPECT_EQ("", history());
+  VirtualFree(page, 0, MEM_RELEASE);
+}
+
+std::string bytesOf(BSTR text) {
+  return text ? std::string(reinterpret_cast<const char *>(text), SysStringByteLen(text)) : "(null)";
+}
+
+TEST_F(Zvvb, TextsComeBackAsByteStrings) {
+  static const struct {
+    const char *name;
+    std::string staged;
+    std::string expected;
+  } cases[] = {
+      {"8 characters", "abcdefgh", "abcdefgh"},
+      {"7 characters carry their NUL", "abcdefg", std::string("abcdefg\0", 8)},
+      {"empty text", "", ""},
+      {"15 characters", "fifteen-letters", std::string("fifteen-letters\0", 16)},
+  };
+  typedef BSTR (*ServerFn)();
+  for (const auto &c : cases) {
+    ZvStandinStageText("GetConnectedServer", c.staged.data(), static_cast<DWORD>(c.staged.size()));
+    BSTR text = entry<ServerFn>("vbGetConnectedServer")();
+    EXPECT_EQ(c.expected, bytesOf(text)) << c.name;
+    SysFreeString(text);
+  }
+  EXPECT_NE(std::string::npos, history().find("GetConnectedServer(0x")) << history();
+  EXPECT_NE(std::string::npos, history().find(", 16)\n")) << history();
+
+  ZvStandinScript("GetConnectedServer", 0, 5);
+  EXPECT_EQ(nullptr, entry<ServerFn>("vbGetConnectedServer")());
+  EXPECT_EQ(5u, GetLastError());
+
+  ZvStandinStageText("GetUserVariable", "x=1", 3);
+  BSTR variable = entry<BSTR (*)(LONG, LPCSTR, LONG, LONG)>("vbGetUserVariable")(1, nullptr, 3, 4);
+  EXPECT_EQ(std::string("x=1\0", 4), bytesOf(variable));
+  SysFreeString(variable);
+  EXPECT_NE(std::string::npos, history().find("GetUserVariable(1, 0x0, 3, 4, 0x")) << history();
+
+  ZvStandinStageText("GetAccessProfileName", "Staff", 5);
+  BSTR profile = entry<BSTR (*)(LONG)>("vbGetAccessProfileName")(2);
+  EXPECT_EQ(std::string("Staff\0", 6), bytesOf(profile));
+  SysFreeString(profile);
+}
+
+TEST_F(Zvvb, LengthTextsGrowOnce) {
+  typedef BSTR (*VariablesFn)(LONG);
+  const std::string long1500(1500, 'v');
+  ZvStandinStageText("GetUserVariables", long1500.data(), 1500);
+  BSTR text = entry<VariablesFn>("vbGetUserVariables")(9);
+  EXPECT_EQ(long1500, bytesOf(text));
+  SysFreeString(text);
+  const std::string calls = history();
+  EXPECT_NE(std::string::npos, calls.find(", 1023)\n")) << calls;
+  EXPECT_NE(std::string::npos, calls.find(", 1500)\n")) << calls;
+
+  ZvStandinVbReset();
+  ZvStandinStageText("GetUserVariables", "abc", 3);
+  text = entry<VariablesFn>("vbGetUserVariables")(9);
+  EXPECT_EQ(std::string("abc\0", 4), bytesOf(text));
+  SysFreeString(text);
+
+  ZvStandinVbReset();
+  ZvStandinScript("GetUserVariables", 0, 2);
+  EXPECT_EQ(nullptr, entry<VariablesFn>("vbGetUserVariables")(9));
+  const std::string calls2 = history();
+  EXPECT_EQ(1, std::count(calls2.begin(), calls2.end(), '\n')) << "no second call: " << calls2;
+}
+
+TEST_F(Zvvb, ProfileTextsGrowInSteps) {
+  typedef BSTR (*ProfileFn)(LPCSTR, LPCSTR, LPCSTR, LPCSTR);
+  // The library asks for 3,000 bytes: the next buffer has 4,024.
+  const std::string text(2999, 'p');
+  ZvStandinStageText("ZvGetPrivateProfileString", text.data(), 2999);
+  BSTR got = entry<ProfileFn>("vbZvGetPrivateProfileString")(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(text + '\0', bytesOf(got));
+  SysFreeString(got);
+  const std::string calls = history();
+  EXPECT_NE(std::string::npos, calls.find(", 1024, 0x0)\n")) << calls;
+  EXPECT_NE(std::string::npos, calls.find(", 4024, 0x0)\n")) << calls;
+
+  ZvStandinScript("ZvGetPrivateProfileSection", 0, 2);
+  EXPECT_EQ(nullptr, entry<BSTR (*)(LPCSTR, LPCSTR)>("vbZvGetPrivateProfileSection")(nullptr, nullptr));
+}
+
+std::vector<std::wstring> namesIn(const VARIANT &v, LONG *lower) {
+  std::vector<std::wstring> out;
+  SAFEARRAY *array = *V_ARRAYREF(&v);
+  LONG upper = 0;
+  SafeArrayGetLBound(array, 1, lower);
+  SafeArrayGetUBound(array, 1, &upper);
+  for (LONG i = *lower; i <= upper; ++i) {
+    BSTR name = nullptr;
+    SafeArrayGetElement(array, &i, &name);
+    out.emplace_back(name, SysStringLen(name));
+    SysFreeString(name);
+  }
+  return out;
+}
+
+TEST_F(Zvvb, NameListsBecomeArraysOfBstrs) {
+  typedef VARIANT (*NamesFn)();
+  ZvStandinStageNames("Sysop\nNew user\nX");
+  VARIANT first = entry<NamesFn>("vbGetSecurityProfileNames")();
+  ASSERT_EQ(VT_BYREF | VT_ARRAY | VT_BSTR, V_VT(&first));
+  LONG lower = 0;
+  EXPECT_EQ((std::vector<std::wstring>{L"Sysop", L"New user", L"X"}), namesIn(first, &lower));
+  EXPECT_EQ(1, lower);
+  EXPECT_NE(std::string::npos, history().find("GetSecurityProfileNames(3, 0x")) << history();
+
+  // A second list replaces the one the first variant refers to.
+  ZvStandinStageNames("");
+  VARIANT second = entry<NamesFn>("vbGetAccessProfileNames")();
+  ASSERT_EQ(VT_BYREF | VT_ARRAY | VT_BSTR, V_VT(&second));
+  EXPECT_EQ(V_ARRAYREF(&first), V_ARRAYREF(&second));
+  EXPECT_EQ(std::vector<std::wstring>{}, namesIn(first, &lower)) << "an empty list is an empty array";
+  EXPECT_EQ(1, lower);
+
+  ZvStandinScript("GetSecurityProfileNames", 0, 5);
+  VARIANT failed = entry<NamesFn>("vbGetSecurityProfileNames")();
+  EXPECT_EQ(VT_EMPTY, V_VT(&failed));
+
+  ZvStandinScript("GetAccessProfileCount", -1, 0);
+  VARIANT negative = entry<NamesFn>("vbGetAccessProfileNames")();
+  EXPECT_EQ(VT_EMPTY, V_VT(&negative));
+}
+
+TEST_F(Zvvb, FileSearchGivesTheItemsLowHalves) {
+  typedef VARIANT (*SearchFn)(LPVOID);
+  const uint64_t items[] = {0x100000002ull, 7, 0xFFFFFFFFull};
+  ZvStandinStageItems(items, 3);
+  VARIANT found = entry<SearchFn>("vbFileSearch")(reinterpret_cast<LPVOID>(0x55));
+  ASSERT_EQ(VT_BYREF | VT_ARRAY | VT_VARIANT, V_VT(&found));
+  SAFEARRAY *array = *V_ARRAYREF(&found);
+  static const LONG expected[] = {2, 7, -1};
+  for (LONG i = 1; i <= 3; ++i) {
+    VARIANT item;
+    VariantInit(&item);
+    ASSERT_EQ(S_OK, SafeArrayGetElement(array, &i, &item)) << "item " << i;
+    EXPECT_EQ(VT_I4, V_VT(&item)) << "item " << i;
+    EXPECT_EQ(expected[i - 1], V_I4(&item)) << "item " << i;
+  }
+  EXPECT_EQ("FileSearch(0x55, ", history().substr(0, 17));
+
+  ZvStandinScript("FileSearch", 0, 2);
+  VARIANT failed = entry<SearchFn>("vbFileSearch")(nullptr);
+  EXPECT_EQ(VT_EMPTY, V_VT(&failed));
+}
+
+TEST_F(Zvvb, FindFirstFileGivesTheFailureHandleInAll64Bits) {
+  typedef LONG_PTR (*FindFn)(LPCSTR, WIN32_FIND_DATAA *);
+  WIN32_FIND_DATAA data;
+  std::memset(&data, ' ', sizeof data);
+  EXPECT_EQ(-1, entry<FindFn>("vbZvFindFirstFile")("zv:\\no\\such\\*.none", &data));
+  EXPECT_EQ(-1, entry<FindFn>("vbZvFindFirstFile")("zv:\\no\\such\\*.none", nullptr));
+  EXPECT_EQ(0, box.shown);
+}
+
+TEST_F(Zvvb, ChallengeWithoutAConnectionIsANullString) {
+  SetLastError(0);
+  EXPECT_EQ(nullptr, entry<BSTR (*)()>("vbGetChallengeString")());
+  EXPECT_EQ(0x20000002u, GetLastError());
+}
+
+TEST_F(Zvvb, ConnectPassesItsArgumentsThrough) {
+  typedef LONG (*ConnectFn)(LPVOID, LPVOID, LPVOID, LPVOID);
+  ZvStandinScript("ZelvaneServerConnectSpecific", 5, 0);
+  EXPECT_EQ(-1, entry<ConnectFn>("vbZelvaneServerConnectSpecific")(reinterpret_cast<LPVOID>(1), nullptr,
+                                                                    reinterpret_cast<LPVOID>(0x300000000ull),
+                                                                    reinterpret_cast<LPVOID>(4)));
+  EXPECT_EQ("ZelvaneServerConnectSpecific(0x1, 0x0, 0x300000000, 0x4)\n", history());
+  ZvStandinScript("ZelvaneServerConnectSpecific", 0, 1726);
+  EXPECT_EQ(0, entry<ConnectFn>("vbZelvaneServerConnectSpecific")(nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(1726u, GetLastError());
+
+  // No server listens at this endpoint.
+  typedef LONG (*ConnectFn)(LPVOID, LPVOID, LPVOID, LPVOID);
+  SetLastError(0);
+  EXPECT_EQ(0, entry<ConnectFn>("vbZelvaneServerConnect")(const_cast<char *>("ZvvbTestNobodyHere"), nullptr, nullptr,
+                                                          nullptr));
+  EXPECT_NE(0u, GetLastError());
+}
+
+}  // namespace

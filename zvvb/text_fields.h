@@ -1,0 +1,57 @@
+// In-place rewriting of a record's fixed-width text fields between the two
+// forms a text takes: blank-padded without a terminator (how a Visual Basic
+// program lays out a fixed-length string member) and NUL-terminated within
+// the width (how the server side reads and fills it). The record tables of
+// the catalogue say where the text fields are; nothing else in a record is
+// touched. Every operation leaves the thread's last-error code as it found
+// it, so a failed server call's code survives the conversion back.
+#pragma once
+
+#include <cstdint>
+
+#include "records.h"
+#include "zvsrv2.h"
+
+namespace zvvb {
+
+// Trims trailing white space and terminates the text within width (a text
+// that fills the width keeps width - 1 characters); clears the rest of the
+// field. Nothing happens for width <= 0.
+void FieldToServer(char *field, int32_t width);
+
+// Blank-pads a NUL-terminated text to the full width, the terminator
+// included. A field with no NUL within width, or one that cannot be read,
+// stays as it is.
+void FieldToVb(char *field, int32_t width);
+
+// Converts every text field of the record (reserved text runs included, each
+// element of a text list by itself) and, at their offsets, every nested
+// record, in table order. toServer nonzero: to server form; zero: back.
+void ConvertRecord(const records::RecordDesc &desc, void *record, int32_t toServer);
+
+// The description of the server client library's geographical lookup
+// result, which the catalogue does not hold: only its two texts convert.
+const records::RecordDesc &GeoIPRecDesc();
+
+template <typename R>
+struct DescOf {
+  static const records::RecordDesc &get() { return records::describe<R>(); }
+};
+template <>
+struct DescOf<GeoIPRec> {
+  static const records::RecordDesc &get() { return GeoIPRecDesc(); }
+};
+#ifdef _WIN32
+// The platform's find-data record is catalogued under its own name.
+template <>
+struct DescOf<::WIN32_FIND_DATAA> {
+  static const records::RecordDesc &get() { return records::describe<records::WIN32_FIND_DATAA>(); }
+};
+#endif
+
+template <typename R>
+void Convert(R *record, int32_t toServer) {
+  ConvertRecord(DescOf<R>::get(), record, toServer);
+}
+
+}  // namespace zvvb
