@@ -487,7 +487,6 @@ TEST_F(Zvvb, ConnectPassesItsArgumentsThrough) {
   EXPECT_EQ(1726u, GetLastError());
 
   // No server listens at this endpoint.
-  typedef LONG (*ConnectFn)(LPVOID, LPVOID, LPVOID, LPVOID);
   SetLastError(0);
   EXPECT_EQ(0, entry<ConnectFn>("vbZelvaneServerConnect")(const_cast<char *>("ZvvbTestNobodyHere"), nullptr, nullptr,
                                                           nullptr));
