@@ -8,6 +8,7 @@
 
 #include "guarded_call.h"
 #include "vb_results.h"
+#include "zvrig.h"
 #include "zvsrv2.h"
 
 using zvvb::Guarded;
@@ -127,6 +128,45 @@ extern "C" LONG_PTR vbZvFindFirstFile(LPCSTR pattern, WIN32_FIND_DATAA *data) {
 }
 ZVVB_BOOLEAN(ZvFindNextFile, (LPVOID a, WIN32_FIND_DATAA *b), (static_cast<DWORD>(reinterpret_cast<UINT_PTR>(a)), b), b)
 
+// The configuration client.
+ZVVB_BOOLEAN(RvGetRigvane, (records::FullRigvane *rigvane), (rigvane), rigvane)
+ZVVB_BOOLEAN(RvUpdateRigvane, (records::FullRigvane *rigvane), (rigvane), rigvane)
+ZVVB_BOOLEAN(RvGetSecurityProfiles, (LONG first, LONG count, records::SecurityProfile *profiles), (first, count, profiles), profiles)
+ZVVB_BOOLEAN(RvAddSecurityProfile, (records::SecurityProfile *profile, LONG *value), (profile, value), profile)
+ZVVB_BOOLEAN(RvUpdateSecurityProfile, (LONG index, records::SecurityProfile *profile), (index, profile), profile)
+ZVVB_BOOLEAN(RvGetComputerConfigs, (LONG first, LONG count, records::ComputerConfig *configs), (first, count, configs), configs)
+ZVVB_BOOLEAN(RvAddComputerConfig, (records::ComputerConfig *config, LONG *value), (config, value), config)
+ZVVB_BOOLEAN(RvUpdateComputerConfig, (LONG index, records::ComputerConfig *config), (index, config), config)
+ZVVB_BOOLEAN(RvGetShortConfDescs, (LONG first, LONG count, records::ShortConfDesc *descs), (first, count, descs), descs)
+ZVVB_BOOLEAN(RvGetConfDescs, (LONG first, LONG count, records::FullConfDesc *descs), (first, count, descs), descs)
+ZVVB_BOOLEAN(RvUpdateConfDesc, (LONG index, records::FullConfDesc *desc), (index, desc), desc)
+ZVVB_BOOLEAN(RvGetConferenceGroups, (LONG first, LONG count, records::ConferenceGroup *groups), (first, count, groups), groups)
+ZVVB_BOOLEAN(RvUpdateConferenceGroup, (LONG index, records::ConferenceGroup *group), (index, group), group)
+ZVVB_BOOLEAN(RvGetShortFileAreas, (LONG first, LONG count, records::ShortFileArea *areas), (first, count, areas), areas)
+ZVVB_BOOLEAN(RvGetFileAreas, (LONG first, LONG count, records::FullFileArea *areas), (first, count, areas), areas)
+ZVVB_BOOLEAN(RvUpdateFileArea, (LONG index, records::FullFileArea *area), (index, area), area)
+ZVVB_BOOLEAN(RvGetFileGroups, (LONG first, LONG count, records::FileGroup *groups), (first, count, groups), groups)
+ZVVB_BOOLEAN(RvUpdateFileGroup, (LONG index, records::FileGroup *group), (index, group), group)
+ZVVB_BOOLEAN(RvGetFileVolumes, (LONG first, LONG count, records::FileVolume *volumes), (first, count, volumes), volumes)
+ZVVB_BOOLEAN(RvAddFileVolume, (records::FileVolume *volume, LONG *value), (volume, value), volume)
+ZVVB_BOOLEAN(RvUpdateFileVolume, (LONG index, records::FileVolume *volume), (index, volume), volume)
+ZVVB_BOOLEAN(RvGetDoors, (LONG first, LONG count, records::Door *doors), (first, count, doors), doors)
+ZVVB_BOOLEAN(RvAddDoor, (records::Door *door, LONG *value), (door, value), door)
+ZVVB_BOOLEAN(RvUpdateDoor, (LONG index, records::Door *door), (index, door), door)
+ZVVB_BOOLEAN(RvGetLanguages, (LONG first, LONG count, records::Language *languages), (first, count, languages), languages)
+ZVVB_BOOLEAN(RvAddLanguage, (records::Language *language, LONG *value), (language, value), language)
+ZVVB_BOOLEAN(RvUpdateLanguage, (LONG index, records::Language *language), (index, language), language)
+ZVVB_BOOLEAN(RvGetShortModemProfiles, (LONG first, LONG count, records::ShortModemProfile *profiles), (first, count, profiles), profiles)
+ZVVB_BOOLEAN(RvGetModemProfile, (LONG index, records::ModemProfile *profile), (index, profile), profile)
+ZVVB_BOOLEAN(RvAddModemProfile, (records::ModemProfile *profile, LONG *value), (profile, value), profile)
+ZVVB_BOOLEAN(RvUpdateModemProfile, (LONG index, records::ModemProfile *profile), (index, profile), profile)
+ZVVB_BOOLEAN(RvGetNodeConfigs, (LONG first, LONG count, records::NodeConfig *configs), (first, count, configs), configs)
+ZVVB_BOOLEAN(RvUpdateNodeConfig, (LONG index, records::NodeConfig *config), (index, config), config)
+extern "C" LONG_PTR vbRvFindFirstFile(LPCSTR path, WIN32_FIND_DATAA *find) {
+  return Guarded("RvFindFirstFile", -1, [&] { return RvFindFirstFile(path, find); }, find);
+}
+ZVVB_BOOLEAN(RvFindNextFile, (LPVOID a, WIN32_FIND_DATAA *b), (static_cast<LONG>(reinterpret_cast<INT_PTR>(a)), b), b)
+
 // Texts as byte-string BSTRs; null when the call fails.
 extern "C" BSTR vbGetAccessProfileName(LONG index) {
   return zvvb::FixedText<24>([&](LPSTR buffer, DWORD) { return GetAccessProfileName(index, buffer); });
@@ -209,6 +249,33 @@ extern "C" VARIANT vbGetSecurityProfileNames() {
   return nameList<24>(count, [&](char *names) {
     return GetSecurityProfileNames(count, reinterpret_cast<char(*)[24]>(names));
   });
+}
+
+extern "C" VARIANT vbRvGetComputerConfigNames(LONG first, LONG count) {
+  return nameList<16>(count, [&](char *names) {
+    return RvGetComputerConfigNames(first, count, reinterpret_cast<char(*)[16]>(names));
+  });
+}
+extern "C" VARIANT vbRvGetDoorNames(LONG first, LONG count) {
+  return nameList<40>(count, [&](char *names) {
+    return RvGetDoorNames(first, count, reinterpret_cast<char(*)[40]>(names));
+  });
+}
+extern "C" VARIANT vbRvGetFileVolumeNames(LONG first, LONG count) {
+  return nameList<16>(count, [&](char *names) {
+    return RvGetFileVolumeNames(first, count, reinterpret_cast<char(*)[16]>(names));
+  });
+}
+extern "C" VARIANT vbRvGetSecurityProfileNames(LONG first, LONG count) {
+  return nameList<24>(count, [&](char *names) {
+    return RvGetSecurityProfileNames(first, count, reinterpret_cast<char(*)[24]>(names));
+  });
+}
+extern "C" VARIANT vbRvGetGroupNames() {
+  // The count is unsigned here; one that does not fit a list gives none.
+  const DWORD count = static_cast<DWORD>(RvGetGroupCount());
+  const int32_t fitting = count > 0x7FFFFFFFu / 24 ? -1 : static_cast<int32_t>(count);
+  return nameList<24>(fitting, [&](char *names) { return RvGetGroupNames(reinterpret_cast<char(*)[24]>(names)); });
 }
 
 extern "C" VARIANT vbFileSearch(LPVOID argument) {

@@ -475,6 +475,35 @@ TEST_F(Zvvb, ChallengeWithoutAConnectionIsANullString) {
   EXPECT_EQ(0x20000002u, GetLastError());
 }
 
+// The configuration client, on a thread without a server connection: it
+// fails before sending, and the records still come back blank-padded.
+TEST_F(Zvvb, ConfigurationCallsWithoutAConnection) {
+  records::Door doors[2];
+  std::memset(doors, ' ', sizeof doors);
+  std::memcpy(doors[0].Name, "Tetris", 6);
+  SetLastError(0);
+  EXPECT_EQ(0, entry<LONG (*)(LONG, LONG, records::Door *)>("vbRvGetDoors")(1, 2, doors));
+  EXPECT_EQ(0x20000002u, GetLastError());
+  EXPECT_EQ(padded("Tetris", 40, ' '), field(&doors[0], offsetof(records::Door, Name), 40));
+
+  records::FullRigvane rigvane;
+  std::memset(&rigvane, ' ', sizeof rigvane);
+  EXPECT_EQ(0, entry<LONG (*)(records::FullRigvane *)>("vbRvUpdateRigvane")(&rigvane));
+  EXPECT_EQ(0x20000002u, GetLastError());
+  EXPECT_EQ(std::string(sizeof rigvane, ' '), std::string(reinterpret_cast<char *>(&rigvane), sizeof rigvane));
+
+  WIN32_FIND_DATAA data;
+  std::memset(&data, ' ', sizeof data);
+  EXPECT_EQ(-1, entry<LONG_PTR (*)(LPCSTR, WIN32_FIND_DATAA *)>("vbRvFindFirstFile")("*", &data));
+
+  VARIANT names = entry<VARIANT (*)(LONG, LONG)>("vbRvGetDoorNames")(1, 3);
+  EXPECT_EQ(VT_EMPTY, V_VT(&names));
+  EXPECT_EQ(0x20000002u, GetLastError());
+  VARIANT groups = entry<VARIANT (*)()>("vbRvGetGroupNames")();
+  EXPECT_EQ(VT_EMPTY, V_VT(&groups));
+  EXPECT_EQ(0, box.shown);
+}
+
 TEST_F(Zvvb, ConnectPassesItsArgumentsThrough) {
   typedef LONG (*ConnectFn)(LPVOID, LPVOID, LPVOID, LPVOID);
   ZvStandinScript("ZelvaneServerConnectSpecific", 5, 0);
