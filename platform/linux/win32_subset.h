@@ -192,6 +192,14 @@ ZV_PLATFORM_EXPORT int GetDateFormatA(LCID locale, DWORD flags, const SYSTEMTIME
 ZV_PLATFORM_EXPORT int GetTimeFormatA(LCID locale, DWORD flags, const SYSTEMTIME *time, LPCSTR picture, LPSTR buffer,
                                       int size);
 
+// Text (win32_text.cpp). The ANSI code page is Latin-1 here: UTF-16 units
+// below 256 map to their byte, others to '?'.
+#define CP_ACP 0
+ZV_PLATFORM_EXPORT int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR out,
+                                           int outSize, LPCSTR defaultChar, BOOL *usedDefault);
+// Lower-cases ASCII and Latin-1 letters in place.
+ZV_PLATFORM_EXPORT LPSTR CharLowerA(LPSTR text);
+
 #ifdef __cplusplus
 }
 #endif
