@@ -1,0 +1,132 @@
+// The extension's time, date and address helpers, and the copy of a local
+// file into a server file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "extension_helpers.h"
+#include "file_time.h"
+#include "zvsrv2_control.h"
+
+namespace {
+
+FILETIME fromTicks(int64_t ticks) { return FileTimeFromTicks(ticks); }
+
+constexpr int64_t kUnixEpoch = 116444736000000000;
+
+TEST(ExtensionHelpers, FileTimeToUnixRoundsHalvesToEven) {
+  const struct {
+    int64_t ticks;
+    LONG seconds;
+  } cases[] = {
+      {kUnixEpoch, 0},
+      {kUnixEpoch + 5000000, 0},    // 0.5 goes to the even 0
+      {kUnixEpoch + 15000000, 2},   // 1.5 goes to the even 2
+      {kUnixEpoch + 7000000, 1},
+      {kUnixEpoch - 15000000, -2},
+      {0, static_cast<LONG>(0x80000000)},  // 1601 lies below the 32-bit range
+  };
+  for (const auto &c : cases) {
+    const FILETIME time = fromTicks(c.ticks);
+    EXPECT_EQ(c.seconds, FileTimeToUnixEx(&time, FALSE)) << "ticks " << c.ticks;
+  }
+}
+
+TEST(ExtensionHelpers, UnixTextIsUnsigned) {
+  char text[11];
+  const FILETIME before = fromTicks(kUnixEpoch - 10000000);
+  EXPECT_STREQ("4294967295", FileTimeToUnixText(&before, text));
+  const FILETIME later = fromTicks(kUnixEpoch + 1234 * 10000000LL);
+  EXPECT_STREQ("1234", FileTimeToUnixText(&later, text));
+}
+
+TEST(ExtensionHelpers, StampAppendsMillisecondsToTheRoundedSecond) {
+  SYSTEMTIME time = {2020, 1, 3, 2, 0, 0, 10, 700};  // 2020-01-02 00:00:10.700 UTC
+  char stamp[14];
+  EXPECT_STREQ("1577923211700", FormatUnixTimeStampMs(time, stamp)) << "from 500 ms the next second shows";
+  time.wMilliseconds = 42;
+  EXPECT_STREQ("1577923210042", FormatUnixTimeStampMs(time, stamp));
+  EXPECT_EQ(13u, std::string(UnixTimeStampMs(stamp)).size());
+}
+
+TEST(ExtensionHelpers, JulianDates) {
+  const FILETIME start = fromTicks(0);
+  EXPECT_DOUBLE_EQ(2305813.5, FileTimeToJulianDate(&start));
+  const FILETIME epoch = fromTicks(kUnixEpoch);
+  EXPECT_DOUBLE_EQ(2440587.5, FileTimeToJulianDate(&epoch));
+  const FILETIME noon = fromTicks(kUnixEpoch + 12 * 3600 * 10000000LL);
+  EXPECT_DOUBLE_EQ(2440588.0, FileTimeToJulianDate(&noon)) << "days begin at noon";
+  const double now = FileTimeToJulianDate(nullptr);
+  EXPECT_NEAR(2440587.5 + CurrentUnixTime() / 86400.0, now, 1.0 / 86400 * 2);
+}
+
+TEST(ExtensionHelpers, DottedAddresses) {
+  const struct {
+    const char *text;
+    uint32_t address;
+  } cases[] = {
+      {"192.168.1.2", 192u | 168u << 8 | 1u << 16 | 2u << 24},
+      {"10.1", 266},
+      {"10", 0xFFFFFFFF},
+      {"", 0xFFFFFFFF},
+      {"300.1.1.1", 44u | 1u << 8 | 1u << 16 | 1u << 24},
+      {"host.example", 0xFFFFFFFF},
+      {"255.255.255.255", 0xFFFFFFFF},
+  };
+  for (const auto &c : cases) EXPECT_EQ(c.address, DottedToAddress(c.text)) << "'" << c.text << "'";
+}
+
+class CopyToServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::filesystem::temp_directory_path() / ("zvgate-copy-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root_ / "server" / "file");
+    ZvStandinSetRoot((root_ / "server").string().c_str());
+  }
+  void TearDown() override {
+    ZvStandinSetRoot(nullptr);
+    std::filesystem::remove_all(root_);
+  }
+  std::string local(const std::string &name, const std::string &contents) {
+    const auto path = root_ / name;
+    std::ofstream(path, std::ios::binary) << contents;
+    return path.string();
+  }
+  std::string serverContents(const std::string &name) {
+    std::ifstream in(root_ / "server" / "file" / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::filesystem::path root_;
+};
+
+TEST_F(CopyToServerTest, CopiesEveryBlock) {
+  std::string contents;
+  for (int i = 0; contents.size() < 40000; ++i) contents += std::to_string(i) + ' ';
+  ASSERT_TRUE(CopyLocalFileToServer(local("big.txt", contents).c_str(), "zv:\\file\\big.txt"));
+  EXPECT_EQ(contents, serverContents("big.txt"));
+}
+
+TEST_F(CopyToServerTest, EmptyFileGivesAnEmptyServerFile) {
+  ASSERT_TRUE(CopyLocalFileToServer(local("empty.txt", "").c_str(), "zv:\\file\\empty.txt"));
+  EXPECT_TRUE(std::filesystem::exists(root_ / "server" / "file" / "empty.txt"));
+  EXPECT_EQ("", serverContents("empty.txt"));
+}
+
+TEST_F(CopyToServerTest, MissingLocalFileFailsWithTheOpensError) {
+  SetLastError(0);
+  EXPECT_FALSE(CopyLocalFileToServer((root_ / "missing.txt").string().c_str(), "zv:\\file\\missing.txt"));
+  EXPECT_EQ(DWORD(ERROR_FILE_NOT_FOUND), GetLastError());
+  EXPECT_FALSE(std::filesystem::exists(root_ / "server" / "file" / "missing.txt")) << "no server file was made";
+}
+
+TEST_F(CopyToServerTest, ServerFileThatCannotBeMadeFails) {
+  SetLastError(0);
+  EXPECT_FALSE(CopyLocalFileToServer(local("a.txt", "a").c_str(), "zv:\\..\\outside.txt"));
+  EXPECT_NE(DWORD(0), GetLastError());
+}
+
+}  // namespace
