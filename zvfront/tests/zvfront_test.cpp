@@ -14,6 +14,7 @@
 #include "fe_interface.h"
 #include "standin_server_process.h"
 #include "zvguard.h"
+#include "import_patch.h"
 
 namespace {
 
@@ -58,29 +59,6 @@ RPC_STATUS RPC_ENTRY CountingBindingFree(RPC_BINDING_HANDLE *binding) {
   ++binding_free.calls;
   binding_free.handle_was_set = binding && *binding;
   return RpcBindingFree(binding);
-}
-
-bool PatchImport(HMODULE module, const char *dll, const char *function, void *replacement) {
-  auto *base = reinterpret_cast<unsigned char *>(module);
-  auto *dos = reinterpret_cast<IMAGE_DOS_HEADER *>(base);
-  auto *nt = reinterpret_cast<IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY &dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  for (auto *desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR *>(base + dir.VirtualAddress); desc->Name; ++desc) {
-    if (_stricmp(reinterpret_cast<char *>(base + desc->Name), dll) != 0) continue;
-    auto *names = reinterpret_cast<IMAGE_THUNK_DATA *>(base + desc->OriginalFirstThunk);
-    auto *slots = reinterpret_cast<IMAGE_THUNK_DATA *>(base + desc->FirstThunk);
-    for (; names->u1.AddressOfData; ++names, ++slots) {
-      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-      auto *by_name = reinterpret_cast<IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData);
-      if (strcmp(reinterpret_cast<char *>(by_name->Name), function) != 0) continue;
-      DWORD old;
-      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old);
-      slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
-      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
-      return true;
-    }
-  }
-  return false;
 }
 
 // zvfront.dll loaded for one test, its exports, and its unload.

@@ -18,6 +18,7 @@
 #include "vb_calls_control.h"
 #include "zvguard.h"
 #include "zvsrv2.h"
+#include "import_patch.h"
 
 namespace {
 
@@ -48,29 +49,6 @@ int WINAPI fakeMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT style) {
   return box.answer;
 }
 
-bool patchImport(HMODULE module, const char *dll, const char *name, void *replacement) {
-  auto *base = reinterpret_cast<BYTE *>(module);
-  auto *dos = reinterpret_cast<IMAGE_DOS_HEADER *>(base);
-  auto *nt = reinterpret_cast<IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
-  const auto &dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  for (auto *desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR *>(base + dir.VirtualAddress); desc->Name; ++desc) {
-    if (_stricmp(reinterpret_cast<char *>(base + desc->Name), dll) != 0) continue;
-    auto *names = reinterpret_cast<IMAGE_THUNK_DATA *>(base + desc->OriginalFirstThunk);
-    auto *slots = reinterpret_cast<IMAGE_THUNK_DATA *>(base + desc->FirstThunk);
-    for (; names->u1.AddressOfData; ++names, ++slots) {
-      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-      auto *byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData);
-      if (std::strcmp(reinterpret_cast<char *>(byName->Name), name) != 0) continue;
-      DWORD old;
-      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old);
-      slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
-      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
-      return true;
-    }
-  }
-  return false;
-}
-
 std::string history() {
   const DWORD n = ZvStandinCallHistory(nullptr, 0);
   std::string text(n + 1, '\0');
@@ -99,7 +77,7 @@ class Zvvb : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_NE(nullptr, zvvb()) << "LoadLibrary(zvvb.dll) failed: " << GetLastError();
-    ASSERT_TRUE(patchImport(zvvb(), "user32.dll", "MessageBoxA", reinterpret_cast<void *>(fakeMessageBox)))
+    ASSERT_TRUE(PatchImport(zvvb(), "user32.dll", "MessageBoxA", reinterpret_cast<void *>(fakeMessageBox)))
         << "zvvb.dll imports no MessageBoxA from user32.dll";
   }
   void SetUp() override {
