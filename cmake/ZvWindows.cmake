@@ -24,3 +24,11 @@ function(zv_windows_exports target def)
   target_link_options(${target} PRIVATE -static)
   set_target_properties(${target} PROPERTIES PREFIX "")
 endfunction()
+
+# zv_check_exports(TARGET NAME...): a test that the DLL's export table holds
+# exactly these names (undecorated) and that it imports no mingw runtime DLL.
+function(zv_check_exports target)
+  add_test(NAME ${ZV_TEST_PREFIX}${target}_export_table
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${ZV_MINGW_TRIPLE}-objdump -DDLL=$<TARGET_FILE:${target}>
+            "-DEXPORTS=${ARGN}" -P ${PROJECT_SOURCE_DIR}/cmake/check_exports.cmake)
+endfunction()

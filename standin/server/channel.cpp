@@ -6,14 +6,24 @@ namespace standin_server {
 
 namespace {
 
+CRITICAL_SECTION *NewLock() {
+  auto *lock = new CRITICAL_SECTION;
+  InitializeCriticalSection(lock);
+  return lock;
+}
+
+// Held while a line is written: the write blocks while the pipe is full.
 CRITICAL_SECTION *OutputLock() {
-  static CRITICAL_SECTION lock;
-  static bool ready = [] {
-    InitializeCriticalSection(&lock);
-    return true;
-  }();
-  (void)ready;
-  return &lock;
+  static CRITICAL_SECTION *lock = NewLock();
+  return lock;
+}
+
+// Guards the held reports only, never across a write: an RPC thread that
+// reports a call must not wait for the test to read the pipe, or a client
+// blocked in that call while the test is not reading would never return.
+CRITICAL_SECTION *HeldLock() {
+  static CRITICAL_SECTION *lock = NewLock();
+  return lock;
 }
 
 std::vector<std::string> &HeldCalls() {
@@ -41,16 +51,16 @@ void Emit(const std::string &line) {
 void ReportCall(const std::string &interface_name, const std::string &procedure, const std::vector<std::string> &fields) {
   std::string line = "call " + interface_name + " " + procedure;
   for (const auto &f : fields) line += " " + f;
-  EnterCriticalSection(OutputLock());
+  EnterCriticalSection(HeldLock());
   HeldCalls().push_back(line);
-  LeaveCriticalSection(OutputLock());
+  LeaveCriticalSection(HeldLock());
 }
 
 void FlushCalls() {
   std::vector<std::string> calls;
-  EnterCriticalSection(OutputLock());
+  EnterCriticalSection(HeldLock());
   calls.swap(HeldCalls());
-  LeaveCriticalSection(OutputLock());
+  LeaveCriticalSection(HeldLock());
   for (const auto &line : calls) Emit(line);
 }
 

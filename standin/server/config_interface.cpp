@@ -41,6 +41,9 @@ struct List {
 
 enum Kind { kComputers, kProfiles, kConfs, kConfGroups, kAreas, kVolumes, kFileGroups, kDoors, kLanguages,
             kModems, kNodes, kGroupNames, kKinds };
+// As the "config written" entries name them.
+const char *const kKindNames[kKinds] = {"computer", "profile",  "conference", "confgroup", "area",  "volume",
+                                        "filegroup", "door",    "language",   "modem",     "node",  "group"};
 
 struct Connection {
   std::string challenge;
@@ -55,7 +58,7 @@ std::map<uint64_t, int32_t> objectFlags;
 std::map<std::string, Connection> connections;  // by context UUID bytes
 std::string password;  // empty: nobody can log in
 LONG faultToRaise = 0;
-std::vector<std::string> written;  // "kind index hex" of every add and update
+std::vector<std::string> written;  // "kind index hex" of every add and update, as received
 int nextFind = 100;
 
 Bytes named(uint32_t size, uint32_t at, const char *name, int32_t id = -1, uint32_t idAt = 0) {
@@ -262,7 +265,15 @@ Kind kindOf(unsigned procedure) {
 }
 
 void recordWrite(Kind kind, int32_t index, const Bytes &record) {
-  written.push_back(std::to_string(kind) + " " + std::to_string(index) + " " + Hex(record.data(), record.size()));
+  written.push_back(std::string(kKindNames[kind]) + " " + std::to_string(index) + " " + Hex(record.data(), record.size()));
+}
+
+// The server's version of a record it keeps and, for the in,out procedures,
+// sends back: its first four bytes become 42, so that a client that wrote
+// back what it sent, or nothing, shows.
+Bytes serverVersion(Bytes record) {
+  std::memcpy(record.data(), "\x2a\0\0\0", 4);
+  return record;
 }
 
 Bytes shortForm(Kind kind, const Bytes &record) {
@@ -325,7 +336,13 @@ void handle(unsigned procedure, Cursor &in, Reply &out, Connection &connection) 
       for (size_t g = 0; g + 4 <= flags.size(); g += 4) { int32_t f; std::memcpy(&f, &flags[g], 4); objectFlags[uint64_t(0x1000 + g / 4) << 32 | uint32_t(o)] = f; }
       break; }
     case 13: out.bytes(rigvane); break;
-    case 14: rigvane = in.block(4912); written.push_back("rigvane " + Hex(rigvane.data(), rigvane.size())); out.bytes(rigvane); break;
+    case 14: {
+      const Bytes received = in.block(4912);
+      written.push_back("rigvane 0 " + Hex(received.data(), received.size()));
+      rigvane = serverVersion(received);
+      out.bytes(rigvane);
+      break;
+    }
     case 17: case 23: case 28: case 31: case 37: case 42: case 46: case 52: case 56: case 66:
     case 27: case 36: case 61: {
       const int32_t first = in.u32(), count = in.u32();
@@ -339,19 +356,20 @@ void handle(unsigned procedure, Cursor &in, Reply &out, Connection &connection) 
       break;
     }
     case 18: case 24: case 43: case 53: case 57: case 63: {
-      Bytes r = in.block(l.size, kind == kLanguages ? 1 : 4);
-      if (procedure == 43 || procedure == 53) std::memcpy(r.data(), "\x2a\0\0\0", 4);  // the server's id
+      const Bytes received = in.block(l.size, kind == kLanguages ? 1 : 4);
+      const Bytes r = serverVersion(received);
       l.records.push_back(r);
-      recordWrite(kind, int32_t(l.records.size()) - 1, r);
+      recordWrite(kind, int32_t(l.records.size()) - 1, received);
       if (procedure == 43 || procedure == 53) out.bytes(r);
       out.u32(int32_t(l.records.size()) - 1);
       break;
     }
     case 19: case 25: case 30: case 33: case 39: case 44: case 48: case 54: case 58: case 64: case 67: {
       const int32_t index = in.u32();
-      Bytes r = in.block(l.size, kind == kLanguages ? 1 : 4);
+      const Bytes received = in.block(l.size, kind == kLanguages ? 1 : 4);
+      const Bytes r = serverVersion(received);
       at(index) = r;
-      recordWrite(kind, index, r);
+      recordWrite(kind, index, received);
       if (procedure == 30 || procedure == 33 || procedure == 39 || procedure == 44 || procedure == 48) out.bytes(r);
       break;
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "import_patch.h"
 #include "login_digest.h"
 #include "standin_server_process.h"
 #include "zvrig.h"
@@ -240,6 +241,56 @@ TEST_F(Zvrig, SlotZeroMeansNotInitialised) {
   ASSERT_TRUE(ZelvaneServerConnect(kEndpoint)) << GetLastError();
   ASSERT_TRUE(RvLogin(kPassword)) << GetLastError();
   EXPECT_TRUE(RvGetDoors(0, 1, &door)) << GetLastError();
+}
+
+// The bindings zvrig makes and frees, seen through its import table.
+std::vector<RPC_BINDING_HANDLE> bindingsMade, bindingsFreed;
+
+RPC_STATUS RPC_ENTRY recordingBindingFromString(RPC_CSTR text, RPC_BINDING_HANDLE *binding) {
+  const RPC_STATUS s = RpcBindingFromStringBindingA(text, binding);
+  if (s == RPC_S_OK) bindingsMade.push_back(*binding);
+  return s;
+}
+
+RPC_STATUS RPC_ENTRY recordingBindingFree(RPC_BINDING_HANDLE *binding) {
+  bindingsFreed.push_back(*binding);
+  return RpcBindingFree(binding);
+}
+
+TEST_F(Zvrig, AnotherInitialisationFreesTheBindingItReplaces) {
+  HMODULE zvrig = GetModuleHandleA(sizeof(void *) == 8 ? "zvrig64.dll" : "zvrig.dll");
+  ASSERT_NE(zvrig, nullptr);
+  ASSERT_TRUE(PatchImport(zvrig, "rpcrt4.dll", "RpcBindingFromStringBindingA",
+                          reinterpret_cast<void *>(recordingBindingFromString)));
+  ASSERT_TRUE(PatchImport(zvrig, "rpcrt4.dll", "RpcBindingFree", reinterpret_cast<void *>(recordingBindingFree)));
+  const std::string binding = std::string("ncalrpc:[") + kEndpoint + "]";
+  const struct {
+    const char *name;
+    const char *binding;
+    int result;
+    size_t made, freed;  // totals afterwards
+  } steps[] = {
+      {"first", binding.c_str(), 1, 1, 1},  // replaces the one the connection made
+      {"second", binding.c_str(), 1, 2, 2},
+      {"unusable binding", "ncalrpc:[unterminated", 0, 2, 2},
+      {"third", binding.c_str(), 1, 3, 3},
+  };
+  for (const auto &step : steps) {
+    EXPECT_EQ(ZelvaneDllInitialize(step.binding, 1), step.result) << step.name;
+    EXPECT_EQ(bindingsMade.size(), step.made) << step.name;
+    EXPECT_EQ(bindingsFreed.size(), step.freed) << step.name;
+  }
+  ASSERT_EQ(bindingsMade.size(), 3u);
+  ASSERT_EQ(bindingsFreed.size(), 3u);
+  // Each initialisation freed exactly the binding of the one before it.
+  EXPECT_EQ(bindingsFreed[1], bindingsMade[0]);
+  EXPECT_EQ(bindingsFreed[2], bindingsMade[1]);
+  EXPECT_NE(bindingsFreed[0], nullptr);
+  EXPECT_NE(bindingsFreed[0], bindingsMade[2]) << "freed the binding it keeps";
+
+  PatchImport(zvrig, "rpcrt4.dll", "RpcBindingFromStringBindingA", reinterpret_cast<void *>(RpcBindingFromStringBindingA));
+  PatchImport(zvrig, "rpcrt4.dll", "RpcBindingFree", reinterpret_cast<void *>(RpcBindingFree));
+  ASSERT_TRUE(ZelvaneServerConnect(kEndpoint)) << GetLastError();  // the real slot again
 }
 
 }  // namespace
