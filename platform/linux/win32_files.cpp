@@ -640,4 +640,47 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
   return stored < static_cast<DWORD>(length) ? size : stored;
 }
 
+BOOL GetComputerNameA(LPSTR buffer, DWORD *size) {
+  char name[256] = "";
+  if (!size || gethostname(name, sizeof name - 1) != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const DWORD length = static_cast<DWORD>(std::strlen(name));
+  if (!buffer || *size <= length) {
+    *size = length + 1;
+    SetLastError(ERROR_BUFFER_OVERFLOW);
+    return FALSE;
+  }
+  std::memcpy(buffer, name, length + 1);
+  *size = length;
+  return TRUE;
+}
+
+LPSTR GetCommandLineA(void) {
+  static const std::string line = [] {
+    std::string text;
+    FILE *file = std::fopen("/proc/self/cmdline", "rb");
+    if (!file) return text;
+    std::string argument;
+    bool first = true;
+    auto flush = [&] {
+      if (!first) text += ' ';
+      first = false;
+      text += argument.find(' ') != std::string::npos ? '"' + argument + '"' : argument;
+      argument.clear();
+    };
+    for (int c; (c = std::fgetc(file)) != EOF;) {
+      if (c == '\0')
+        flush();
+      else
+        argument += static_cast<char>(c);
+    }
+    if (!argument.empty()) flush();
+    std::fclose(file);
+    return text;
+  }();
+  return const_cast<LPSTR>(line.c_str());
+}
+
 }  // extern "C"

@@ -151,6 +151,11 @@ ZV_PLATFORM_EXPORT DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 ZV_PLATFORM_EXPORT DWORD GetTempPathA(DWORD size, LPSTR buffer);
 ZV_PLATFORM_EXPORT UINT GetTempFileNameA(LPCSTR directory, LPCSTR prefix, UINT unique, LPSTR name);
 ZV_PLATFORM_EXPORT DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
+// The host name; *size is the buffer's size in, the name's length out.
+ZV_PLATFORM_EXPORT BOOL GetComputerNameA(LPSTR buffer, DWORD *size);
+// The process's arguments joined by blanks (an argument holding a blank is
+// quoted).
+ZV_PLATFORM_EXPORT LPSTR GetCommandLineA(void);
 
 // Clock, time conversions, zone and locale pictures (win32_time.cpp). The
 // locale is the default one (English, United States).
