@@ -77,6 +77,10 @@ ZVSRV2_API BOOL WINAPI SubmitCopyRequest(DWORD requestId, LPCSTR text);
 ZVSRV2_API DWORD WINAPI GetNextCopyRequest(void);
 ZVSRV2_API BOOL WINAPI RemoveCopyRequest(DWORD requestId);
 
+// The logged-in user's access flags on an object (such as a file area's
+// ObjectId).
+ZVSRV2_API DWORD WINAPI GetObjectFlags(LONG objectId);
+
 // Records, texts and lists reached by the Visual Basic API library. Record
 // buffers belong to the caller, in the catalogue's layouts, and are read and
 // filled in the server's text form (NUL-terminated within each field's

@@ -353,3 +353,30 @@ DWORD MessageAttachmentSize(const records::MessageHeader &message) {
   if (IsServerFileName(attachment.c_str())) return ServerFileSizeByName(attachment.c_str());
   return ServerFileSizeByName(ServerMessageAttachPath(message).c_str());
 }
+
+BOOL FileAreaAccessAllowed(int area, DWORD mask) {
+  records::FileArea fileArea;
+  std::memset(&fileArea, 0, sizeof fileArea);
+  if (!GetFileArea(area, &fileArea)) return FALSE;
+  return (GetObjectFlags(fileArea.ObjectId) & mask) != 0;
+}
+
+std::string NodeWorkDirectory() {
+  char relative[40];
+  std::snprintf(relative, sizeof relative, "zvwork\\node%d", GetNode());
+  char full[MAX_PATH] = "";
+  char *part = nullptr;
+  const DWORD length = GetFullPathNameA(relative, sizeof full, full, &part);
+  if (length == 0 || length >= sizeof full) return std::string();
+  CreateDirectoryTree(full);
+  std::string directory(full);
+  if (directory.back() != '\\' && directory.back() != ':') directory += '\\';
+  return directory;
+}
+
+std::string ConnectedServerName() {
+  char name[16] = "";
+  GetConnectedServer(name, 15);
+  name[15] = '\0';
+  return name;
+}

@@ -103,3 +103,13 @@ std::string ServerMessageAttachPath(const records::MessageHeader &message);
 // 0 when the Attachment field is empty; the size of the "zv:" file it names,
 // or else of the message's attach path.
 DWORD MessageAttachmentSize(const records::MessageHeader &message);
+
+// TRUE when the logged-in user's flags on the file area share a bit with
+// mask; FALSE when the area cannot be read.
+BOOL FileAreaAccessAllowed(int area, DWORD mask);
+// The node's work directory "<current directory>\zvwork\node<n>\", created
+// with its parents.
+std::string NodeWorkDirectory();
+// The connected server's name (at most 15 characters); empty when the call
+// gives none.
+std::string ConnectedServerName();

@@ -228,6 +228,7 @@ VB_CALL(BOOL, GetSecurityProfileByName, (LPCSTR a, records::SecurityProfile *b),
 VB_CALL(BOOL, GetConfDesc, (LONG a, records::ConfDesc *b), a, b)
 VB_CALL(BOOL, GetConferenceGroup, (LONG a, records::ConferenceGroup *b), a, b)
 VB_CALL(BOOL, GetFileArea, (LONG a, records::FileArea *b), a, b)
+VB_CALL(DWORD, GetObjectFlags, (LONG a), a)
 VB_CALL(BOOL, GetFileGroup, (LONG a, records::FileGroup *b), a, b)
 VB_CALL(BOOL, GetDoor, (LONG a, records::Door *b), a, b)
 VB_CALL(BOOL, GetLanguage, (LONG a, records::Language *b), a, b)

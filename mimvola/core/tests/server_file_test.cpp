@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "server_file.h"
 #include "test_dir.h"
+#include "vb_calls_control.h"
 
 namespace {
 
@@ -405,6 +407,65 @@ TEST(MessageAttachmentSize, MeasuresTheNamedServerFileOrTheAttachPath) {
   EXPECT_EQ(MessageAttachmentSize(message), 6u) << "a plain name measures the attach path";
   std::memset(message.Attachment, 'z', sizeof message.Attachment);
   EXPECT_EQ(MessageAttachmentSize(message), 6u) << "a field without terminator";
+}
+
+}  // namespace
+
+namespace {
+
+// The server library's session calls: node number, file areas, access flags
+// and the connected server's name, as the stand-in is told to answer.
+class SessionCalls : public ::testing::Test {
+ protected:
+  void TearDown() override { ZvStandinVbReset(); }
+};
+
+TEST_F(SessionCalls, FileAreaAccessComparesTheUsersFlagsWithTheMask) {
+  records::FileArea area{};
+  area.ObjectId = 77;
+  ZvStandinStageRecord(0, &area, sizeof area);
+  const struct {
+    LONG flags;
+    DWORD mask;
+    BOOL allowed;
+  } cases[] = {{0x24, 0x04, TRUE}, {0x24, 0x03, FALSE}, {0, 0xFFFFFFFF, FALSE}, {-1, 0x80000000, TRUE}};
+  for (const auto &c : cases) {
+    ZvStandinScript("GetObjectFlags", c.flags, 0);
+    EXPECT_EQ(FileAreaAccessAllowed(12, c.mask), c.allowed) << std::hex << c.flags << " & " << c.mask;
+  }
+  char history[4096] = "";
+  ZvStandinCallHistory(history, sizeof history);
+  EXPECT_NE(std::strstr(history, "GetFileArea(12"), nullptr) << history;
+  EXPECT_NE(std::strstr(history, "GetObjectFlags(77)"), nullptr) << "the area's object id: " << history;
+
+  ZvStandinScript("GetFileArea", FALSE, ERROR_NOT_FOUND);
+  ZvStandinScript("GetObjectFlags", -1, 0);
+  SetLastError(0);
+  EXPECT_FALSE(FileAreaAccessAllowed(13, 0xFFFFFFFF));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_FOUND));
+}
+
+TEST_F(SessionCalls, ConnectedServerNameIsAtMostFifteenCharacters) {
+  const char name[] = "ZELVANE-MAIN";
+  ZvStandinStageText("GetConnectedServer", name, sizeof name - 1);
+  EXPECT_EQ(ConnectedServerName(), "ZELVANE-MAIN");
+  const char fifteen[] = "ABCDEFGHIJKLMNO";
+  ZvStandinStageText("GetConnectedServer", fifteen, 14);
+  EXPECT_EQ(ConnectedServerName(), "ABCDEFGHIJKLMN");
+  ZvStandinScript("GetConnectedServer", FALSE, ERROR_NOT_FOUND);
+  EXPECT_EQ(ConnectedServerName(), "") << "a call that writes nothing";
+}
+
+TEST(NodeWorkDirectory, MadeBelowTheCurrentDirectory) {
+  TestDir dir;
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(native(dir.root()));
+  const std::string work = NodeWorkDirectory();
+  std::filesystem::current_path(previous);
+  ASSERT_FALSE(work.empty());
+  EXPECT_EQ(work.back(), '\\') << work;
+  EXPECT_TRUE(dir.exists("zvwork/node1")) << work;
+  EXPECT_EQ(native(work), native(dir.root() + "\\zvwork\\node1\\"));
 }
 
 }  // namespace
