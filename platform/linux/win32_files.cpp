@@ -375,7 +375,8 @@ BOOL DeleteFileA(LPCSTR name) {
   }
   const std::string path = posixName(name);
   struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  // A directory, and a read-only file, are refused as on Windows.
+  if (lstat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR))) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }

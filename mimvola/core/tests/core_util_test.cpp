@@ -102,6 +102,20 @@ TEST(RemoveDirectoryTree, RemovesATreeAndIgnoresAMissingOne) {
   EXPECT_TRUE(dir.exists(""));
 }
 
+TEST(RemoveDirectoryTree, AReadOnlyFileStaysAndSoDoItsDirectories) {
+  TestDir dir;
+  dir.mkdir("t/keep");
+  dir.write("t/keep/locked.txt", "1");
+  dir.write("t/gone.txt", "2");
+  dir.mkdir("t/empty");
+  std::filesystem::permissions(native(dir.path("t/keep/locked.txt")), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  RemoveDirectoryTree(dir.path("t").c_str());
+  EXPECT_TRUE(dir.exists("t/keep/locked.txt"));
+  EXPECT_FALSE(dir.exists("t/gone.txt"));
+  EXPECT_FALSE(dir.exists("t/empty"));
+}
+
 TEST(LocalFileExists, IsTrueForFilesOnly) {
   TestDir dir;
   dir.write("empty", "");
