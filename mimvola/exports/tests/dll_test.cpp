@@ -2,6 +2,7 @@
 // client library.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -100,25 +101,50 @@ TEST_F(Dll, ServerMessageIsCopiedAndParsed) {
   EXPECT_TRUE(fs::is_empty(dir_ / "work")) << "temporary files left";
 }
 
-// The fault is caught and returned, but the report does not reach the log yet.
-TEST_F(Dll, DISABLED_AFaultInsideTheCreateCallIsReportedAndReturned) {
+// The log is a text-mode file: its lines end in CR LF on disk, and a reader
+// in text mode sees LF.
+std::string ReadText(const fs::path &path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(Dll, AFaultInsideTheCreateCallIsReportedAndReturned) {
   char exe[MAX_PATH];
   GetModuleFileNameA(nullptr, exe, MAX_PATH);
   const fs::path log = fs::path(exe).parent_path() / "mimvolafault.log";
   fs::remove(log);
-  // An options pointer that cannot be read faults in the body-text step.
-  HMIMEOBJECT o = CreateMimeObjectEx(3, 9, reinterpret_cast<const char *>(16), work_.c_str());
-  EXPECT_EQ(o, nullptr);
-  EXPECT_EQ(GetLastError(), 0xC0000005u);
-  const std::string report = ReadFile(log);
+  // An options pointer that cannot be read faults in the body-text step;
+  // two faults append two reports.
+  for (int round = 0; round < 2; ++round) {
+    SetLastError(0);
+    HMIMEOBJECT o = CreateMimeObjectEx(3, 9, reinterpret_cast<const char *>(16), work_.c_str());
+    EXPECT_EQ(o, nullptr) << "round " << round;
+    EXPECT_EQ(GetLastError(), 0xC0000005u) << "round " << round;
+    EXPECT_TRUE(fs::is_empty(dir_ / "work")) << "round " << round << ": temporary files left";
+  }
+  const std::string bytes = ReadFile(log);
+  const std::string report = ReadText(log);
   fs::remove(log);
-  EXPECT_NE(report.find("Application exception occurred:\n"), std::string::npos) << report;
-  EXPECT_NE(report.find("Program        : mimvola.dll\n"), std::string::npos) << report;
-  EXPECT_NE(report.find("Parameters     : \n"), std::string::npos) << report;
-  EXPECT_EQ(report.find("Stack"), report.find("Stack Trace")) << report;
-  EXPECT_NE(report.find("C0000005 - Access Violation"), std::string::npos) << report;
-  EXPECT_NE(report.find("Access Address : 00000010 (read)"), std::string::npos) << report;
-  EXPECT_TRUE(fs::is_empty(dir_ / "work")) << "temporary files left";
+  EXPECT_NE(bytes.find("Application exception occurred:\r\n"), std::string::npos) << "not a text-mode file";
+  const std::string rule = "\n" + std::string(64, '-') + "\nApplication exception occurred:\n";
+  const size_t first = report.find(rule);
+  ASSERT_EQ(first, 0u) << report;
+  EXPECT_NE(report.find(rule, first + 1), std::string::npos) << "second report missing:\n" << report;
+  char tid[64];
+  std::snprintf(tid, sizeof tid, "Tid            : %d\n", static_cast<int>(GetCurrentThreadId()));
+  const char *const rows[] = {
+      "Program        : mimvola.dll\n",
+      "Parameters     : \n",
+      "Node           : 1\n",
+      tid,
+      "\n---- Exception Information ----\n\nException      : C0000005 - Access Violation\nLocation       : ",
+      "Access Address : 00000010 (read)\n",
+      "Registers      : EAX=",
+      "Stack Trace    : ",
+  };
+  for (const char *row : rows) EXPECT_NE(report.find(row), std::string::npos) << "row " << row << " in\n" << report;
+  EXPECT_EQ(report.find("Stack "), report.find("Stack Trace")) << "a Stack row with no stack text:\n" << report;
+  EXPECT_EQ(report.find("Date           : "), report.find("Date")) << report;
 }
 
 TEST_F(Dll, MissingObjectsAndArguments) {
