@@ -13,6 +13,10 @@
 
 #include "zvwin.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace {
 
 std::string nativePath(std::string path) {
@@ -33,7 +37,14 @@ class Scratch : public ::testing::Test {
   void SetUp() override {
     char temp[MAX_PATH];
     ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
-    root_ = std::string(temp) + "zvplatform-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    // The process id keeps runs in other build trees apart.
+#ifdef _WIN32
+    const unsigned long process = GetCurrentProcessId();
+#else
+    const unsigned long process = static_cast<unsigned long>(getpid());
+#endif
+    root_ = std::string(temp) + "zvplatform-" + std::to_string(process) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(nativePath(root_));
     ASSERT_TRUE(CreateDirectoryA(root_.c_str(), nullptr));
   }

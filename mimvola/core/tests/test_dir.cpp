@@ -9,9 +9,21 @@
 
 #include "zvsrv2_control.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace {
 std::atomic<int> counter{0};
+
+unsigned long processId() {
+#ifdef _WIN32
+  return GetCurrentProcessId();
+#else
+  return static_cast<unsigned long>(getpid());
+#endif
 }
+}  // namespace
 
 std::string native(const std::string &path) {
   std::string text = path;
@@ -28,8 +40,9 @@ TestDir::TestDir() {
   std::string base(temp);
   while (!base.empty() && (base.back() == '\\' || base.back() == '/')) base.pop_back();
   const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-  root_ = base + "\\mimvola-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-          (info ? info->name() : "x") + "-" + std::to_string(counter++);
+  // The process id keeps runs of the same tests in other build trees apart.
+  root_ = base + "\\mimvola-" + std::to_string(processId()) + "-" + (info ? info->name() : "x") + "-" +
+          std::to_string(counter++);
   std::filesystem::remove_all(native(root_));
   std::filesystem::create_directories(native(root_ + "\\zv"));
   ZvStandinSetRoot(native(serverRoot()).c_str());
