@@ -145,18 +145,17 @@ BOOL ExtractBodyText(MimeObject &object, const char *options) {
     text.resize(at);
   }
 
-  std::string chosen;
-  for (const auto &part : object.parts)
-    if (SameText(part.subtype, text.c_str())) {
-      chosen = text;
-      break;
-    }
-  if (chosen.empty())
+  // An empty preference is a choice too when some part has no subtype.
+  auto someSubtype = [&](const char *subtype) {
     for (const auto &part : object.parts)
-      if (SameText(part.subtype, "plain")) {
-        chosen = "plain";
-        break;
-      }
+      if (SameText(part.subtype, subtype)) return true;
+    return false;
+  };
+  std::string chosen;
+  if (someSubtype(text.c_str()))
+    chosen = text;
+  else if (someSubtype("plain"))
+    chosen = "plain";
 
   std::snprintf(object.bodyTextPath, sizeof object.bodyTextPath, "%sMimeMail.dat", object.workPath.c_str());
   FILE *out = std::fopen(object.bodyTextPath, "wb");

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "mimvola.h"
 #include "zvsrv2_control.h"
@@ -145,6 +146,58 @@ TEST_F(Dll, AFaultInsideTheCreateCallIsReportedAndReturned) {
   for (const char *row : rows) EXPECT_NE(report.find(row), std::string::npos) << "row " << row << " in\n" << report;
   EXPECT_EQ(report.find("Stack "), report.find("Stack Trace")) << "a Stack row with no stack text:\n" << report;
   EXPECT_EQ(report.find("Date           : "), report.find("Date")) << report;
+}
+
+TEST_F(Dll, MimeFileFromPartsWithoutAttachments) {
+  HMIMEOBJECT o = CreateMimeObjectLocalFile((dir_ / "message.eml").string().c_str(), "", work_.c_str());
+  ASSERT_NE(o, nullptr) << "error " << GetLastError();
+  EXPECT_FALSE(fs::exists(work_ + "MimeMail.dat")) << "empty options write no body text";
+  EXPECT_EQ(MimeMailHasHtml(o), 0);
+  const std::string out = (dir_ / "out.eml").string();
+  EXPECT_EQ(MakeMimeFileFromParts(o, out.c_str(), 2, "", nullptr), -1);
+  EXPECT_EQ(ReadFile(out),
+            "From: a@b\nTo: c@d\nSubject: files\nMIME-Version: 1.0\n"
+            "Content-Type: multipart/mixed; boundary=\"xyz\"\nX-ZvMimvola: v8.0.454.9\n\n"
+            "--xyz\nContent-Type: text/plain\n\nhello\n--xyz--\n");
+  DeleteMimeObject(o);
+}
+
+TEST_F(Dll, DeleteMimeObjectWorkPath) {
+  struct Case {
+    const char *name;
+    std::vector<std::string> files;  // below the directory; "sub/" makes a directory
+    BOOL deleteFiles;
+    BOOL result;
+    bool directoryLeft;
+  } cases[] = {
+      {"empty directory", {}, FALSE, TRUE, false},
+      {"a file, files kept", {"a.tmp"}, FALSE, FALSE, true},
+      {"a file, files deleted", {"a.tmp"}, TRUE, TRUE, false},
+      {"subdirectories go with what they hold", {"sub/", "sub/b.tmp", "sub/deeper/", "sub/deeper/c.tmp"}, FALSE,
+       TRUE, false},
+      {"files and subdirectories", {"a.tmp", "sub/", "sub/b.tmp"}, TRUE, TRUE, false},
+  };
+  for (const auto &c : cases) {
+    const fs::path path = dir_ / "clear";
+    fs::remove_all(path);
+    fs::create_directories(path);
+    for (const auto &f : c.files) {
+      if (f.back() == '/')
+        fs::create_directories(path / f);
+      else
+        std::ofstream(path / f) << "x";
+    }
+    EXPECT_EQ(DeleteMimeObjectWorkPath(path.string().c_str(), c.deleteFiles), c.result) << c.name;
+    EXPECT_EQ(fs::exists(path), c.directoryLeft) << c.name;
+    if (c.directoryLeft) {
+      EXPECT_TRUE(fs::exists(path / "a.tmp")) << c.name << ": the file stays";
+    }
+  }
+  EXPECT_FALSE(DeleteMimeObjectWorkPath((dir_ / "no such").string().c_str(), TRUE)) << "missing directory";
+  SetLastError(0);
+  EXPECT_FALSE(DeleteMimeObjectWorkPath("", TRUE)) << "empty path";
+  EXPECT_EQ(GetLastError(), 87u) << "empty path";
+  EXPECT_FALSE(DeleteMimeObjectWorkPath(nullptr, TRUE)) << "no path";
 }
 
 TEST_F(Dll, MissingObjectsAndArguments) {

@@ -1,0 +1,396 @@
+// What the library writes from a parsed message: the body text file in the
+// form the options ask for, and a MIME file rebuilt from the parts, with the
+// uuencoded-block handling of single-part messages.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "line_reader.h"
+#include "mime_api.h"
+#include "mime_object.h"
+#include "parser.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Repeat(const std::string &s, int n) {
+  std::string out;
+  while (n-- > 0) out += s;
+  return out;
+}
+
+void SetEnv(const char *name, const char *value) {
+#ifdef _WIN32
+  _putenv_s(name, value);
+#else
+  setenv(name, value, 1);
+#endif
+}
+
+// The login the stand-in server library reports: kind, and for a user (1)
+// the account's ShowEmailHeaders.
+void SetLogin(int kind, int showHeaders) {
+  SetEnv("ZVSRV2_LOGIN_KIND", std::to_string(kind).c_str());
+  SetEnv("ZVSRV2_USER_HEADERS", std::to_string(showHeaders).c_str());
+}
+
+const char kMark[] = "X-ZvMimvola: v8.0.454.9\n";
+
+// multipart/alternative: a plain and an HTML version.
+const char kAlternative[] =
+    "From: a@b\n"
+    "To: c@d\n"
+    "MIME-Version: 1.0\n"
+    "Content-Type: multipart/alternative; boundary=\"alt\"\n"
+    "\n"
+    "--alt\n"
+    "Content-Type: text/plain\n"
+    "\n"
+    "plain body\n"
+    "--alt\n"
+    "Content-Type: text/html\n"
+    "\n"
+    "<p>html body</p>\n"
+    "--alt--\n";
+const char kAlternativeHeaders[] =
+    "From: a@b\n"
+    "To: c@d\n"
+    "X-Orig-MIME-Version: 1.0\n"
+    "X-Orig-Content-Type: multipart/alternative; boundary=\"alt\"\n"
+    "\n";
+
+// multipart/mixed: a plain text and an attachment.
+const char kMixed[] =
+    "From: a@b\n"
+    "Content-Type: multipart/mixed; boundary=mix\n"
+    "\n"
+    "--mix\n"
+    "Content-Type: text/plain\n"
+    "\n"
+    "plain body\n"
+    "--mix\n"
+    "Content-Type: application/octet-stream; name=\"a.bin\"\n"
+    "Content-Disposition: attachment; filename=\"a.bin\"\n"
+    "Content-Transfer-Encoding: base64\n"
+    "\n"
+    "AAEC\n"
+    "--mix--\n";
+
+const char kHeadersOnly[] = "From: a@b\nContent-Type: text/plain\n\n";
+
+// No header lines: the header part holds the whole text.
+const char kNoHeaders[] = "hello world\nMIME-Version: 1.0\n\nbody\n";
+
+// A part whose type has no subtype.
+const char kNoSubtype[] =
+    "From: a@b\n"
+    "Content-Type: multipart/mixed; boundary=mix\n"
+    "\n"
+    "--mix\n"
+    "Content-Type: text/plain\n"
+    "\n"
+    "plain body\n"
+    "--mix\n"
+    "Content-Type: application\n"
+    "\n"
+    "bare\n"
+    "--mix--\n";
+const char kNoSubtypeHeaders[] = "From: a@b\nX-Orig-Content-Type: multipart/mixed; boundary=mix\n\n";
+
+class Output : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("mimvola-output-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "work");
+    work_ = (dir_ / "work").string();
+    work_ += fs::path::preferred_separator;
+    SetLogin(0, 1);
+  }
+  void TearDown() override {
+    for (auto *o : objects_) mimvola::DestroyMimeObject(o);
+    fs::remove_all(dir_);
+    SetLogin(0, 1);
+  }
+
+  mimvola::MimeObject &Parse(const std::string &message, const std::string &work = std::string()) {
+    auto *object = mimvola::NewMimeObject(work.empty() ? work_.c_str() : work.c_str());
+    objects_.push_back(object);
+    mimvola::MemorySource source(message);
+    mimvola::LineReader reader(source);
+    EXPECT_TRUE(mimvola::ParseMimeStream(*object, reader, nullptr, nullptr, nullptr));
+    return *object;
+  }
+
+  std::string Out() const { return (dir_ / "out.eml").string(); }
+
+  fs::path dir_;
+  std::string work_;
+  std::vector<mimvola::MimeObject *> objects_;
+};
+
+TEST_F(Output, BodyTextInTheFormTheOptionsAskFor) {
+  struct Case {
+    const char *name;
+    const char *message;
+    const char *options;
+    int loginKind;  // 1: a user, whose account shows headers when showHeaders
+    int showHeaders;
+    std::string expected;
+    int hasHtml;
+  } cases[] = {
+      {"html, user shows headers", kAlternative, "html", 1, 1,
+       std::string(kAlternativeHeaders) + "<p>html body</p>\n", 1},
+      {"html, user hides headers", kAlternative, "html", 1, 0, "<p>html body</p>\n", 1},
+      {"upper-case options", kAlternative, "HTML;NoRfc", 0, 1, "<p>html body</p>\n", 1},
+      {"plain, server login", kAlternative, "plain", 0, 1, std::string(kAlternativeHeaders) + "plain body\n", 0},
+      {"plain, user hides headers", kAlternative, "plain", 1, 0, "plain body\n", 0},
+      {"rfc overrides the account", kAlternative, "plain;rfc", 1, 0,
+       std::string(kAlternativeHeaders) + "plain body\n", 0},
+      {"norfc overrides the server login", kAlternative, "plain;norfc", 0, 1, "plain body\n", 0},
+      {"unknown subtype falls back to plain", kAlternative, "xyz;rfc", 1, 0,
+       std::string(kAlternativeHeaders) + "plain body\n", 0},
+      {"empty preference, no part without subtype", kAlternative, ";rfc", 0, 1,
+       std::string(kAlternativeHeaders) + "plain body\n", 0},
+      {"empty preference chooses the part without subtype", kNoSubtype, ";rfc", 0, 1,
+       std::string(kNoSubtypeHeaders) + "bare\n", 0},
+      {"html wanted, none there, norfc", kMixed, "html;norfc", 0, 1, "plain body\n", 0},
+      {"headers only, norfc: the only typed part", kHeadersOnly, "plain;norfc", 0, 1,
+       "From: a@b\nX-Orig-Content-Type: text/plain\n\n", 0},
+      {"no header lines: written unchanged", kNoHeaders, "html;norfc", 0, 1, kNoHeaders, 0},
+  };
+  for (const auto &c : cases) {
+    SetLogin(c.loginKind, c.showHeaders);
+    auto &o = Parse(c.message);
+    EXPECT_TRUE(mimvola::ExtractBodyText(o, c.options)) << c.name;
+    EXPECT_EQ(std::string(o.bodyTextPath), work_ + "MimeMail.dat") << c.name;
+    EXPECT_EQ(ReadFile(work_ + "MimeMail.dat"), c.expected) << c.name;
+    EXPECT_EQ(o.hasHtml, c.hasHtml) << c.name;
+  }
+}
+
+TEST_F(Output, BodyTextBesideAWorkPathWithoutSeparator) {
+  const std::string work = (dir_ / "work").string();
+  auto &o = Parse(kMixed, work);
+  EXPECT_TRUE(mimvola::ExtractBodyText(o, "plain;norfc"));
+  EXPECT_EQ(std::string(o.bodyTextPath), work + "MimeMail.dat");
+  EXPECT_EQ(ReadFile(work + "MimeMail.dat"), "plain body\n");
+}
+
+TEST_F(Output, BodyTextThatCannotBeCreated) {
+  auto &o = Parse(kAlternative);
+  o.workPath = (dir_ / "missing").string() + static_cast<char>(fs::path::preferred_separator);
+  EXPECT_FALSE(mimvola::ExtractBodyText(o, "html"));
+  EXPECT_EQ(std::string(o.bodyTextPath), o.workPath + "MimeMail.dat");
+  EXPECT_EQ(o.hasHtml, 0);
+}
+
+TEST_F(Output, BodyTextSkipsAPartWhoseContentIsGone) {
+  auto &o = Parse(kAlternative);
+  ASSERT_EQ(o.parts.size(), 3u);
+  fs::remove(o.parts[1].contentPath);
+  EXPECT_TRUE(mimvola::ExtractBodyText(o, "plain;rfc"));
+  EXPECT_EQ(ReadFile(o.bodyTextPath), kAlternativeHeaders);
+}
+
+// multipart/mixed holding a multipart/alternative and an attachment.
+const char kNested[] =
+    "From: a@b\n"
+    "Content-Type: multipart/mixed; boundary=\"mix\"\n"
+    "\n"
+    "--mix\n"
+    "Content-Type: multipart/alternative; boundary=\"alt\"\n"
+    "\n"
+    "--alt\n"
+    "Content-Type: text/plain\n"
+    "\n"
+    "plain body\n"
+    "--alt\n"
+    "Content-Type: text/html\n"
+    "\n"
+    "<p>x</p>\n"
+    "--alt--\n"
+    "--mix\n"
+    "Content-Type: text/plain; name=\"n.txt\"\n"
+    "Content-Disposition: attachment; filename=\"n.txt\"\n"
+    "\n"
+    "attached text\n"
+    "--mix--\n";
+const char kNestedHeader[] = "From: a@b\nContent-Type: multipart/mixed; boundary=\"mix\"\nX-ZvMimvola: v8.0.454.9\n\n";
+const char kNestedAlternative[] = "--mix\nContent-Type: multipart/alternative; boundary=\"alt\"\n\n";
+const char kNestedPlain[] = "--alt\nContent-Type: text/plain\n\nplain body\n";
+const char kNestedHtml[] = "--alt\nContent-Type: text/html\n\n<p>x</p>\n";
+const char kNestedAttachment[] =
+    "--mix\nContent-Type: text/plain; name=\"n.txt\"\nContent-Disposition: attachment; filename=\"n.txt\"\n\n"
+    "attached text\n";
+
+const char kAlternativeHeader[] =
+    "From: a@b\nTo: c@d\nMIME-Version: 1.0\nContent-Type: multipart/alternative; boundary=\"alt\"\n"
+    "X-ZvMimvola: v8.0.454.9\n\n";
+
+TEST_F(Output, MimeFileFromParts) {
+  const std::string s = kNestedHeader;
+  struct Case {
+    const char *name;
+    const char *message;
+    int flags;
+    const char *top;
+    const char *bottom;
+    std::string expected;
+  } cases[] = {
+      {"single part with texts", "From: a@b\nContent-Transfer-Encoding: quoted-printable\n\ncaf=C3=A9\nsecond\n", 0,
+       "T1\r\nT2", "B",
+       std::string("From: a@b\nX-Orig-Content-Transfer-Encoding: quoted-printable\n") + kMark +
+           "\nT1\nT2\ncaf\xC3\xA9\nsecond\n\nB\n\n"},
+      {"alternative as it was", kAlternative, 0, nullptr, "",
+       std::string(kAlternativeHeader) + "--alt\nContent-Type: text/plain\n\nplain body\n" +
+           "--alt\nContent-Type: text/html\n\n<p>html body</p>\n--alt--\n"},
+      {"alternative without html", kAlternative, 1, nullptr, nullptr,
+       std::string(kAlternativeHeader) + "--alt\nContent-Type: text/plain\n\nplain body\n--alt--\n"},
+      {"alternative with texts", kAlternative, 0, "T", "B",
+       std::string(kAlternativeHeader) + "--alt\nContent-Type: text/plain\n\nT\n\nplain body\n\nB\n\n" +
+           "--alt\nContent-Type: text/html\n\n<html><pre>T</pre></html>\n\n<p>html body</p>\n"
+           "\n<html><pre>B</pre></html>\n\n--alt--\n"},
+      {"nested as it was", kNested, 0, nullptr, nullptr,
+       s + kNestedAlternative + kNestedPlain + kNestedHtml + "--alt--\n" + kNestedAttachment + "--mix--\n"},
+      {"nested without html: inner section closed where html stood", kNested, 1, nullptr, nullptr,
+       s + kNestedAlternative + kNestedPlain + "--alt--\n" + kNestedAttachment + "--mix--\n"},
+      {"texts go into no attachment", kNested, 1, "T", nullptr,
+       s + kNestedAlternative + "--alt\nContent-Type: text/plain\n\nT\n\nplain body\n--alt--\n" + kNestedAttachment +
+           "--mix--\n"},
+      {"flags 1 and 2 and other bits", kMixed, 3 | 0x100, nullptr, nullptr,
+       std::string("From: a@b\nContent-Type: multipart/mixed; boundary=mix\n") + kMark +
+           "\n--mix\nContent-Type: text/plain\n\nplain body\n--mix--\n"},
+      {"base64 text in a multipart is written decoded",
+       "From: a@b\nContent-Type: multipart/mixed; boundary=\"mix\"\n\n--mix\nContent-Type: text/plain\n"
+       "Content-Transfer-Encoding: base64\n\naGVsbG8KCndvcmxkCg==\n--mix--\n",
+       0, "T", "B",
+       std::string("From: a@b\nContent-Type: multipart/mixed; boundary=\"mix\"\n") + kMark +
+           "\n--mix\nContent-Transfer-Encoding: 8bit\nContent-Type: text/plain\n\nhello\n\nT\n\nworld\n\nB\n\n"
+           "--mix--\n"},
+  };
+  for (const auto &c : cases) {
+    auto &o = Parse(c.message);
+    EXPECT_EQ(mimvola::MakeMimeFile(o, Out().c_str(), c.flags, c.top, c.bottom), -1) << c.name;
+    EXPECT_EQ(ReadFile(Out()), c.expected) << c.name;
+  }
+}
+
+TEST_F(Output, TheBottomTextGoesBeforeTheFirstUuencodedBlock) {
+  const std::string header = std::string("From: a@b\n") + kMark + "\n";
+  const std::string block = "#86)C\n`\nend\n";
+  struct Case {
+    const char *name;
+    std::string body;      // of the message, after its header lines
+    std::string expected;  // what follows the header block
+  } cases[] = {
+      {"block after text", "Some text\nbegin 644 f.txt\n" + block,
+       "T\nSome text\n\nB\n\nbegin 644 f.txt\n" + block},
+      {"upper-case begin, lines ending in CR LF", "Some text\r\nBEGIN 600 f.txt\r\n#86)C\r\n`\r\nend\r\n",
+       "T\nSome text\n\nB\n\nBEGIN 600 f.txt\n" + block},
+      {"only the first block", "a\nbegin 644 x\n" + block + "begin 644 y\n" + block,
+       "T\na\n\nB\n\nbegin 644 x\n" + block + "begin 644 y\n" + block},
+      {"four octal digits", "Some text\nbegin 0644 f.txt\n" + block,
+       "T\nSome text\nbegin 0644 f.txt\n" + block + "\nB\n\n"},
+      {"a digit that is not octal", "begin 648 f.txt\n" + block, "T\nbegin 648 f.txt\n" + block + "\nB\n\n"},
+      {"no blank after the mode", "begin 644\n" + block, "T\nbegin 644\n" + block + "\nB\n\n"},
+      {"next line is no uuencoded line", "begin 644 f.txt\nhello there\n",
+       "T\nbegin 644 f.txt\nhello there\n\nB\n\n"},
+      {"next line holds no data", "begin 644 f.txt\n`\nend\n", "T\nbegin 644 f.txt\n`\nend\n\nB\n\n"},
+      {"begin as the last line", "text\nbegin 644 f.txt\n", "T\ntext\nbegin 644 f.txt\n\nB\n\n"},
+  };
+  for (const auto &c : cases) {
+    auto &o = Parse("From: a@b\n\n" + c.body);
+    EXPECT_EQ(mimvola::MakeMimeFile(o, Out().c_str(), 0, "T", "B"), -1) << c.name;
+    EXPECT_EQ(ReadFile(Out()), header + c.expected) << c.name;
+  }
+}
+
+TEST_F(Output, MimeFileOfAnObjectWithoutPartsIsOnlyDeleted) {
+  std::ofstream(Out()) << "old";
+  auto *o = mimvola::NewMimeObject(work_.c_str());
+  objects_.push_back(o);
+  EXPECT_EQ(mimvola::MakeMimeFile(*o, Out().c_str(), 0, "T", "B"), -1);
+  EXPECT_FALSE(fs::exists(Out()));
+}
+
+TEST_F(Output, MimeFileFailures) {
+  {
+    // A closing line cannot be appended to an output that is not there.
+    auto &o = Parse(kAlternative);
+    ASSERT_EQ(o.parts.size(), 3u);
+    fs::remove(o.parts[0].contentPath);
+    o.parts[1].rawPath[0] = o.parts[1].contentPath[0] = '\0';
+    SetLastError(0);
+    EXPECT_EQ(mimvola::MakeMimeFile(o, Out().c_str(), 1, nullptr, nullptr), 0) << "closing line";
+    EXPECT_NE(GetLastError(), 0u) << "closing line";
+  }
+  {
+    // A part copied whole whose file is gone.
+    auto &o = Parse(kMixed);
+    ASSERT_EQ(o.parts.size(), 3u);
+    fs::remove(o.parts[2].rawPath);
+    EXPECT_EQ(mimvola::MakeMimeFile(o, Out().c_str(), 0, nullptr, nullptr), 0) << "whole part";
+    EXPECT_EQ(ReadFile(Out()), std::string("From: a@b\nContent-Type: multipart/mixed; boundary=mix\n") + kMark +
+                                   "\n--mix\nContent-Type: text/plain\n\nplain body\n")
+        << "whole part: what was written stays";
+  }
+  {
+    // A header block or a text part that cannot be read is left out.
+    auto &o = Parse(kMixed);
+    fs::remove(o.parts[0].contentPath);
+    fs::remove(o.parts[1].rawPath);
+    EXPECT_EQ(mimvola::MakeMimeFile(o, Out().c_str(), 0, "T", nullptr), -1) << "unreadable parts";
+    EXPECT_EQ(ReadFile(Out()),
+              "--mix\nContent-Type: application/octet-stream; name=\"a.bin\"\n"
+              "Content-Disposition: attachment; filename=\"a.bin\"\nContent-Transfer-Encoding: base64\n\nAAEC\n"
+              "--mix--\n")
+        << "unreadable parts";
+  }
+}
+
+TEST(UudecodeLine, Lines) {
+  struct Case {
+    const char *name;
+    std::string line;
+    int result;
+    std::string decoded;  // the first result bytes, when result > 0
+  } cases[] = {
+      {"three bytes", "#86)C\n", 3, "abc"},
+      {"CR before the LF", "#86)C\r\n", 3, "abc"},
+      {"45 bytes", "M" + Repeat("!!!!", 15) + "\n", 45, Repeat("\x04\x10\x41", 15)},
+      {"grave accent stands for zero", "#86)`\n", 3, "ab@"},
+      {"lower-case length", "m" + std::string(60, '!') + "\n", -1, ""},
+      {"empty line: blank", " \n", 0, ""},
+      {"empty line: grave accent", "`\n", 0, ""},
+      {"empty line, one character more", "`x\n", 0, ""},
+      {"empty line, two characters more", "`xy\n", -1, ""},
+      {"no LF", "#86)C", -1, ""},
+      {"two characters after the groups", "#86)Cxy\n", -1, ""},
+      {"lower-case data", "#86)c\n", -1, ""},
+      {"too few groups", "$86)C\n", -1, ""},
+      {"control character first", "\t86)C\n", -1, ""},
+  };
+  for (const auto &c : cases) {
+    char out[128] = {};
+    EXPECT_EQ(mimvola::UudecodeLine(c.line.c_str(), out), c.result) << c.name;
+    if (c.result > 0) {
+      EXPECT_EQ(std::string(out, c.result), c.decoded) << c.name;
+    }
+  }
+}
+
+}  // namespace
