@@ -159,6 +159,12 @@ int MakeMimeFile(MimeObject &object, const char *outFile, int flags, const char 
       if (part.boundary[0] && EqualsNoCase(part.boundary, last.c_str())) {
         if (!CloseSection(outFile, part.boundary)) return 0;
         last.clear();
+      } else if (part.boundary[0] && !last.empty()) {
+        // The part stands in a section further out than the one written
+        // last (an attachment after a multipart/alternative): that inner
+        // section ends here, and the part's own section is still open.
+        if (!CloseSection(outFile, last.c_str())) return 0;
+        last = part.boundary;
       }
       continue;
     }

@@ -268,6 +268,8 @@ TEST_F(Output, MimeFileFromParts) {
        s + kNestedAlternative + kNestedPlain + kNestedHtml + "--alt--\n" + kNestedAttachment + "--mix--\n"},
       {"nested without html: inner section closed where html stood", kNested, 1, nullptr, nullptr,
        s + kNestedAlternative + kNestedPlain + "--alt--\n" + kNestedAttachment + "--mix--\n"},
+      {"nested without attachments: both sections closed", kNested, 2, nullptr, nullptr,
+       s + kNestedAlternative + kNestedPlain + kNestedHtml + "--alt--\n--mix--\n"},
       {"texts go into no attachment", kNested, 1, "T", nullptr,
        s + kNestedAlternative + "--alt\nContent-Type: text/plain\n\nT\n\nplain body\n--alt--\n" + kNestedAttachment +
            "--mix--\n"},
