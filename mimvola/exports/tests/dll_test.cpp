@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mime_object.h"
 #include "mimvola.h"
 #include "zvsrv2_control.h"
 
@@ -198,6 +199,52 @@ TEST_F(Dll, DeleteMimeObjectWorkPath) {
   EXPECT_FALSE(DeleteMimeObjectWorkPath("", TRUE)) << "empty path";
   EXPECT_EQ(GetLastError(), 87u) << "empty path";
   EXPECT_FALSE(DeleteMimeObjectWorkPath(nullptr, TRUE)) << "no path";
+}
+
+TEST_F(Dll, CreateWithoutWorkPathUsesTheNodesDirectory) {
+  char saved[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, saved);
+  ASSERT_TRUE(SetCurrentDirectoryA(dir_.string().c_str()));
+  HMIMEOBJECT o = CreateMimeObject(3, 9, nullptr);
+  const bool made = fs::is_directory(dir_ / "zvwork" / "node1");
+  const bool bodyText = fs::exists(dir_ / "zvwork" / "node1" / "MimeMail.dat");
+  const int parts = GetMimePartsCount(o);
+  DeleteMimeObject(o);
+  const bool emptied = fs::is_empty(dir_ / "zvwork" / "node1");
+  SetCurrentDirectoryA(saved);
+  ASSERT_NE(o, nullptr);
+  EXPECT_TRUE(made) << "zvwork\\node1\\ under the current directory";
+  EXPECT_FALSE(bodyText) << "no options, no body text";
+  EXPECT_EQ(parts, 3);
+  EXPECT_TRUE(emptied) << "temporary files left";
+}
+
+TEST_F(Dll, AttachmentRulesAndNames) {
+  struct Case {
+    const char *name;
+    int type;
+    const char *params;
+    const char *disposition;
+    int attachment;
+    const char *attachmentName;
+  } cases[] = {
+      {"no name parameter", kTypeImage, "charset=x", "attachment; filename=a", 0, ""},
+      {"bare attachment, not an image", kTypeApplication, "name=a.bin", "attachment", 0, "a.bin"},
+      {"bare attachment, an image", kTypeImage, "name=a.png", "attachment", -1, "a.png"},
+      {"attachment with a parameter", kTypeApplication, "name=a.bin", "Attachment; size=3", -1, "a.bin"},
+      {"inline with a parameter", kTypeText, "NAME=a.txt", "inline; x=y", -1, "a.txt"},
+      {"filename parameter", kTypeApplication, "filename=\"f.doc\"", "attachment; x", -1, "f.doc"},
+      {"quoted, a further parameter", kTypeApplication, "name=\" q.bin \"; size=4", "attachment; x", -1, "q.bin"},
+      {"quoted name holding a semicolon", kTypeApplication, "name=\"a;b.bin\"", "attachment; x", -1, "a"},
+  };
+  for (const auto &c : cases) {
+    tagContentPart part = {};
+    part.type = c.type;
+    std::strcpy(part.params, c.params);
+    std::strcpy(part.disposition, c.disposition);
+    EXPECT_EQ(MimePartIsAttachment(&part), c.attachment) << c.name;
+    EXPECT_EQ(mimvola::AttachmentName(part), c.attachmentName) << c.name;
+  }
 }
 
 TEST_F(Dll, MissingObjectsAndArguments) {
