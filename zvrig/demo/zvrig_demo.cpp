@@ -6,25 +6,16 @@
 #include <cstdio>
 #include <string>
 
-#include "standin_server_process.h"
+#include "config_session.h"
 #include "zvrig.h"
 #include "zvsrv2.h"
 
 int main() {
   const char endpoint[] = "ZvrigDemo";
   const char password[] = "demo-password";
-  StandinServerProcess server({"--endpoint", endpoint, "--serve", "config"});
-  if (!server.ready()) {
-    std::printf("server did not start: %s\n", server.startup_error().c_str());
-    return 1;
-  }
-  server.Command(std::string("config password ") + password);
-  if (!ZelvaneServerConnect(endpoint)) {
-    std::printf("ZelvaneServerConnect failed: %lu\n", GetLastError());
-    return 1;
-  }
-  if (!RvLogin(password)) {
-    std::printf("RvLogin failed: %lu\n", GetLastError());
+  ConfigSession session(endpoint, password);
+  if (!session.error().empty()) {
+    std::printf("%s\n", session.error().c_str());
     return 1;
   }
   std::printf("logged in to %s\n", endpoint);
@@ -40,7 +31,7 @@ int main() {
   for (LONG i = 0; RvGetShortConfDescs(i, 1, &conference); ++i)
     std::printf("  %ld %.60s\n", static_cast<long>(conference.ObjectId), conference.Name);
 
-  const bool stopped = server.Stop();
+  const bool stopped = session.server().Stop();
   std::printf("server stopped%s\n", stopped ? "" : " (not cleanly)");
   return stopped ? 0 : 1;
 }

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "config_session.h"
 #include "import_patch.h"
 #include "login_digest.h"
-#include "standin_server_process.h"
 #include "zvrig.h"
 #include "zvsrv2.h"
 
@@ -46,13 +46,13 @@ TEST(ZvrigNotInitialised, EveryExportFailsWithNoConnection) {
 class Zvrig : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server = new StandinServerProcess({"--endpoint", kEndpoint, "--serve", "config"});
-    ASSERT_TRUE(server->ready()) << server->startup_error();
-    ASSERT_EQ(server->Command(std::string("config password ") + kPassword), "ok");
-    ASSERT_TRUE(ZelvaneServerConnect(kEndpoint)) << GetLastError();
+    session = new ConfigSession(kEndpoint, kPassword);
+    server = &session->server();
+    ASSERT_EQ(session->error(), "");
   }
   static void TearDownTestSuite() {
-    delete server;
+    delete session;
+    session = nullptr;
     server = nullptr;
   }
   void SetUp() override {
@@ -64,8 +64,10 @@ class Zvrig : public ::testing::Test {
   // request bytes after the context handle.
   std::vector<std::string> calls() { return server->Calls(); }
 
+  static ConfigSession *session;
   static StandinServerProcess *server;
 };
+ConfigSession *Zvrig::session = nullptr;
 StandinServerProcess *Zvrig::server = nullptr;
 
 std::string loginOf(const std::string &text) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "standin_server_process.h"
+#include "config_session.h"
 #include "zvrig.h"
 #include "zvsrv2.h"
 
@@ -22,49 +22,6 @@ namespace {
 
 const char kEndpoint[] = "ZvrigProcedureTest";
 const char kPassword[] = "procedure-password";
-
-std::string hexOf(const void *data, size_t size) {
-  static const char digits[] = "0123456789abcdef";
-  const auto *p = static_cast<const uint8_t *>(data);
-  std::string text;
-  for (size_t i = 0; i < size; ++i) text += {digits[p[i] >> 4], digits[p[i] & 15]};
-  return text;
-}
-
-// A request body as the interface lays it out after the context handle
-// (which takes 20 bytes, so the alignment counts the same).
-struct Body {
-  std::string hex;
-  size_t size = 0;
-  Body &align(size_t n) {
-    while (size % n) hex += "00", ++size;
-    return *this;
-  }
-  Body &bytes(const void *p, size_t n) {
-    hex += hexOf(p, n);
-    size += n;
-    return *this;
-  }
-  Body &u32(int32_t v) {
-    align(4);
-    return bytes(&v, 4);
-  }
-  // Conformant varying string: maximum count, offset 0, actual count, text and NUL.
-  Body &str(const char *s) {
-    const int32_t n = int32_t(std::strlen(s) + 1);
-    u32(n).u32(0).u32(n);
-    return bytes(s, size_t(n));
-  }
-  Body &longs(std::vector<int32_t> values) {
-    u32(int32_t(values.size()));
-    for (int32_t v : values) u32(v);
-    return *this;
-  }
-};
-
-std::string request(int procedure, const Body &body) {
-  return "call config " + std::to_string(procedure) + " " + (body.size ? body.hex : "-");
-}
 
 std::string outcome(BOOL ok) { return ok ? "TRUE" : "FALSE " + std::to_string(GetLastError()); }
 
@@ -112,13 +69,13 @@ std::string overrun(const void *next) {
 }
 
 Row countRow(const char *name, LONG(WINAPI *fn)(), int procedure, LONG count) {
-  return {name, {request(procedure, {})}, "", std::to_string(count), [fn] { return std::to_string(fn()); }};
+  return {name, {ConfigRequest(procedure, {})}, "", std::to_string(count), [fn] { return std::to_string(fn()); }};
 }
 
 template <size_t W>
 Row namesRow(const char *name, BOOL(WINAPI *fn)(LONG, LONG, char (*)[W]), int procedure, LONG first, LONG count,
              const std::string &names) {
-  return {name, {request(procedure, Body().u32(first).u32(count))}, "", "TRUE " + names, [=] {
+  return {name, {ConfigRequest(procedure, RequestBody().u32(first).u32(count))}, "", "TRUE " + names, [=] {
             char buffer[8][W];
             std::memset(buffer, 0x5A, sizeof buffer);
             std::string got = outcome(fn(first, count, buffer));
@@ -130,7 +87,7 @@ Row namesRow(const char *name, BOOL(WINAPI *fn)(LONG, LONG, char (*)[W]), int pr
 template <typename R>
 Row listRow(const char *name, BOOL(WINAPI *fn)(LONG, LONG, R *), int procedure, LONG first, LONG count, size_t nameOffset,
             size_t nameWidth, const std::string &names) {
-  return {name, {request(procedure, Body().u32(first).u32(count))}, "", "TRUE " + names, [=] {
+  return {name, {ConfigRequest(procedure, RequestBody().u32(first).u32(count))}, "", "TRUE " + names, [=] {
             std::vector<R> buffer(size_t(count) + 1);
             std::memset(buffer.data(), 0x5A, buffer.size() * sizeof(R));
             std::string got = outcome(fn(first, count, buffer.data()));
@@ -144,8 +101,8 @@ Row addRow(const char *name, BOOL(WINAPI *fn)(R *, LONG *), int procedure, const
            const char *result) {
   const R sent = patterned<R>(procedure);
   return {name,
-          {request(procedure, Body().bytes(&sent, sizeof sent))},
-          std::string(kind) + " " + std::to_string(index) + " " + hexOf(&sent, sizeof sent),
+          {ConfigRequest(procedure, RequestBody().bytes(&sent, sizeof sent))},
+          std::string(kind) + " " + std::to_string(index) + " " + HexOf(&sent, sizeof sent),
           "TRUE " + std::to_string(index) + " " + result,
           [=] {
             R record = sent;
@@ -160,8 +117,8 @@ Row updateRow(const char *name, BOOL(WINAPI *fn)(LONG, R *), int procedure, cons
               const char *result) {
   const R sent = patterned<R>(procedure);
   return {name,
-          {request(procedure, Body().u32(index).bytes(&sent, sizeof sent))},
-          std::string(kind) + " " + std::to_string(index) + " " + hexOf(&sent, sizeof sent),
+          {ConfigRequest(procedure, RequestBody().u32(index).bytes(&sent, sizeof sent))},
+          std::string(kind) + " " + std::to_string(index) + " " + HexOf(&sent, sizeof sent),
           std::string("TRUE ") + result,
           [=] {
             R record = sent;
@@ -171,10 +128,10 @@ Row updateRow(const char *name, BOOL(WINAPI *fn)(LONG, R *), int procedure, cons
 }
 
 Row byValueRow(const char *name, BOOL(WINAPI *fn)(LONG), int procedure, LONG value, const std::string &expected) {
-  return {name, {request(procedure, Body().u32(value))}, "", expected, [=] { return outcome(fn(value)); }};
+  return {name, {ConfigRequest(procedure, RequestBody().u32(value))}, "", expected, [=] { return outcome(fn(value)); }};
 }
 
-std::string bitsOf(const BYTE *bits, size_t n) { return hexOf(bits, n); }
+std::string bitsOf(const BYTE *bits, size_t n) { return HexOf(bits, n); }
 
 // The main configuration as the server has it, with one log period of 2 and
 // a name of our own, to send back.
@@ -193,20 +150,20 @@ std::vector<Row> rows() {
   const size_t areaName = offsetof(FullFileArea, Public) + offsetof(FileArea, Name);
   const FullConfDesc updatedConference = patterned<FullConfDesc>(30);
   return {
-      {"RvCheckPath", {request(1, Body().str("zv:\\file").u32(3))}, "", "TRUE",
+      {"RvCheckPath", {ConfigRequest(1, RequestBody().str("zv:\\file").u32(3))}, "", "TRUE",
        [] { return outcome(RvCheckPath("zv:\\file", 3)); }},
-      {"RvCreateGroup", {request(2, Body().str("Visitors"))}, "", "TRUE 3", [] {
+      {"RvCreateGroup", {ConfigRequest(2, RequestBody().str("Visitors"))}, "", "TRUE 3", [] {
          LONG v = -1;
          const std::string got = outcome(RvCreateGroup("Visitors", &v));
          return got + " " + std::to_string(v);
        }},
-      {"RvCloneGroup", {request(4, Body().u32(1).str("Copy"))}, "", "TRUE 4", [] {
+      {"RvCloneGroup", {ConfigRequest(4, RequestBody().u32(1).str("Copy"))}, "", "TRUE 4", [] {
          LONG v = -1;
          const std::string got = outcome(RvCloneGroup(1, "Copy", &v));
          return got + " " + std::to_string(v);
        }},
       countRow("RvGetGroupCount", RvGetGroupCount, 5, 5),
-      {"RvGetGroupNames", {request(5, {}), request(6, Body().u32(5))}, "", "TRUE Sysops|Members|Guests|Visitors|Copy",
+      {"RvGetGroupNames", {ConfigRequest(5, {}), ConfigRequest(6, RequestBody().u32(5))}, "", "TRUE Sysops|Members|Guests|Visitors|Copy",
        [] {
          char names[6][24];
          std::memset(names, 0x5A, sizeof names);
@@ -214,46 +171,46 @@ std::vector<Row> rows() {
          for (int i = 0; i < 5; ++i) got += (i ? "|" : " ") + nameAt(names[i], 0, 24);
          return got + overrun(names[5]);
        }},
-      {"RvRemoveGroup", {request(3, Body().str("Copy"))}, "", "TRUE", [] { return outcome(RvRemoveGroup("Copy")); }},
+      {"RvRemoveGroup", {ConfigRequest(3, RequestBody().str("Copy"))}, "", "TRUE", [] { return outcome(RvRemoveGroup("Copy")); }},
       countRow("RvGetGroupCount after the removal", RvGetGroupCount, 5, 4),
 
-      {"RvSetObjectFlags", {request(9, Body().u32(1).u32(5).u32(77))}, "", "TRUE",
+      {"RvSetObjectFlags", {ConfigRequest(9, RequestBody().u32(1).u32(5).u32(77))}, "", "TRUE",
        [] { return outcome(RvSetObjectFlags(1, 5, 77)); }},
-      {"RvGetObjectFlags", {request(7, Body().u32(1).u32(5))}, "", "77",
+      {"RvGetObjectFlags", {ConfigRequest(7, RequestBody().u32(1).u32(5))}, "", "77",
        [] { return std::to_string(RvGetObjectFlags(1, 5)); }},
-      {"RvSetMultipleObjectFlags", {request(10, Body().u32(2).longs({5, 6}).longs({8, 9}).u32(2))}, "", "TRUE", [] {
+      {"RvSetMultipleObjectFlags", {ConfigRequest(10, RequestBody().u32(2).longs({5, 6}).longs({8, 9}).u32(2))}, "", "TRUE", [] {
          LONG objects[] = {5, 6}, flags[] = {8, 9};
          return outcome(RvSetMultipleObjectFlags(2, objects, flags, 2));
        }},
-      {"RvGetMultipleObjectFlags", {request(8, Body().u32(2).longs({5, 6}).u32(2))}, "", "TRUE 8 9", [] {
+      {"RvGetMultipleObjectFlags", {ConfigRequest(8, RequestBody().u32(2).longs({5, 6}).u32(2))}, "", "TRUE 8 9", [] {
          LONG objects[] = {5, 6}, flags[] = {-1, -1};
          const std::string got = outcome(RvGetMultipleObjectFlags(2, objects, 2, flags));
          return got + " " + std::to_string(flags[0]) + " " + std::to_string(flags[1]);
        }},
-      {"RvSetObjectFlagsInGroups", {request(5, {}), request(12, Body().u32(7).longs({1, 2, 3, 4}).u32(4))}, "", "TRUE",
+      {"RvSetObjectFlagsInGroups", {ConfigRequest(5, {}), ConfigRequest(12, RequestBody().u32(7).longs({1, 2, 3, 4}).u32(4))}, "", "TRUE",
        [] {
          LONG flags[] = {1, 2, 3, 4};
          return outcome(RvSetObjectFlagsInGroups(7, flags));
        }},
-      {"RvGetObjectFlagsInGroups", {request(5, {}), request(11, Body().u32(7).u32(4))}, "", "TRUE 1 2 3 4", [] {
+      {"RvGetObjectFlagsInGroups", {ConfigRequest(5, {}), ConfigRequest(11, RequestBody().u32(7).u32(4))}, "", "TRUE 1 2 3 4", [] {
          LONG flags[5] = {-1, -1, -1, -1, 0x5A5A5A5A};
          std::string got = outcome(RvGetObjectFlagsInGroups(7, flags));
          for (int i = 0; i < 4; ++i) got += " " + std::to_string(flags[i]);
          return got + overrun(&flags[4]);
        }},
 
-      {"RvGetRigvane", {request(13, {})}, "", "TRUE Stand-in BBS", [] {
+      {"RvGetRigvane", {ConfigRequest(13, {})}, "", "TRUE Stand-in BBS", [] {
          FullRigvane r;
          const std::string got = outcome(RvGetRigvane(&r));
          return got + " " + nameAt(r.Public.BBSName, 0, sizeof r.Public.BBSName);
        }},
-      {"RvUpdateRigvane", {request(14, Body().bytes(&rigvane, sizeof rigvane))},
-       "rigvane 0 " + hexOf(&rigvane, sizeof rigvane), "TRUE written back", [rigvane] {
+      {"RvUpdateRigvane", {ConfigRequest(14, RequestBody().bytes(&rigvane, sizeof rigvane))},
+       "rigvane 0 " + HexOf(&rigvane, sizeof rigvane), "TRUE written back", [rigvane] {
          FullRigvane r = rigvane;
          const std::string got = outcome(RvUpdateRigvane(&r));
          return got + " " + afterwards(r, rigvane);
        }},
-      {"RvGetRigvane after the update", {request(13, {})}, "", "TRUE Renamed BBS 2", [] {
+      {"RvGetRigvane after the update", {ConfigRequest(13, {})}, "", "TRUE Renamed BBS 2", [] {
          FullRigvane r;
          const std::string got = outcome(RvGetRigvane(&r));
          return got + " " + nameAt(r.Public.BBSName, 0, sizeof r.Public.BBSName) + " " +
@@ -289,16 +246,16 @@ std::vector<Row> rows() {
               "General|Technical"),
       byValueRow("RvSetConferenceGroupCount", RvSetConferenceGroupCount, 32, 3, "TRUE"),
       updateRow("RvUpdateConferenceGroup", RvUpdateConferenceGroup, 33, "confgroup", 2, "written back"),
-      {"RvGetConferenceGroupBits", {request(34, Body().u32(0).u32(5))}, "", "TRUE 0100010100", [] {
+      {"RvGetConferenceGroupBits", {ConfigRequest(34, RequestBody().u32(0).u32(5))}, "", "TRUE 0100010100", [] {
          BYTE bits[6] = {9, 9, 9, 9, 9, 0x5A};
          const std::string got = outcome(RvGetConferenceGroupBits(0, 5, bits));
          return got + " " + bitsOf(bits, 5) + overrun(&bits[5]);
        }},
-      {"RvSetConferenceGroupBits", {request(35, Body().u32(1).u32(2).u32(2).bytes("\x01\x01", 2))}, "", "TRUE", [] {
+      {"RvSetConferenceGroupBits", {ConfigRequest(35, RequestBody().u32(1).u32(2).u32(2).bytes("\x01\x01", 2))}, "", "TRUE", [] {
          BYTE bits[] = {1, 1};
          return outcome(RvSetConferenceGroupBits(1, 2, bits));
        }},
-      {"RvGetConferenceGroupBits after setting", {request(34, Body().u32(0).u32(3))}, "", "TRUE 010101", [] {
+      {"RvGetConferenceGroupBits after setting", {ConfigRequest(34, RequestBody().u32(0).u32(3))}, "", "TRUE 010101", [] {
          BYTE bits[3] = {};
          const std::string got = outcome(RvGetConferenceGroupBits(0, 3, bits));
          return got + " " + bitsOf(bits, 3);
@@ -321,11 +278,11 @@ std::vector<Row> rows() {
       listRow("RvGetFileGroups", RvGetFileGroups, 46, 0, 2, offsetof(FileGroup, Name), 32, "Everything|Members only"),
       byValueRow("RvSetFileGroupCount", RvSetFileGroupCount, 47, 1, "TRUE"),
       updateRow("RvUpdateFileGroup", RvUpdateFileGroup, 48, "filegroup", 0, "written back"),
-      {"RvSetFileGroupBits", {request(50, Body().u32(0).u32(3).u32(3).bytes("\x01\x00\x01", 3))}, "", "TRUE", [] {
+      {"RvSetFileGroupBits", {ConfigRequest(50, RequestBody().u32(0).u32(3).u32(3).bytes("\x01\x00\x01", 3))}, "", "TRUE", [] {
          BYTE bits[] = {1, 0, 1};
          return outcome(RvSetFileGroupBits(0, 3, bits));
        }},
-      {"RvGetFileGroupBits", {request(49, Body().u32(0).u32(3))}, "", "TRUE 010001", [] {
+      {"RvGetFileGroupBits", {ConfigRequest(49, RequestBody().u32(0).u32(3))}, "", "TRUE 010001", [] {
          BYTE bits[4] = {9, 9, 9, 0x5A};
          const std::string got = outcome(RvGetFileGroupBits(0, 3, bits));
          return got + " " + bitsOf(bits, 3) + overrun(&bits[3]);
@@ -345,7 +302,7 @@ std::vector<Row> rows() {
       countRow("RvGetModemCount", RvGetModemCount, 60, 2),
       listRow("RvGetShortModemProfiles", RvGetShortModemProfiles, 61, 0, 2, offsetof(ShortModemProfile, Name), 32,
               "Generic 56k|ISDN"),
-      {"RvGetModemProfile", {request(62, Body().u32(1))}, "", "TRUE ISDN", [] {
+      {"RvGetModemProfile", {ConfigRequest(62, RequestBody().u32(1))}, "", "TRUE ISDN", [] {
          ModemProfile m;
          const std::string got = outcome(RvGetModemProfile(1, &m));
          return got + " " + nameAt(m.Name, 0, sizeof m.Name);
@@ -358,20 +315,20 @@ std::vector<Row> rows() {
       updateRow("RvUpdateNodeConfig", RvUpdateNodeConfig, 67, "node", 1, "left alone"),
       countRow("RvGetNodeConfigCount", RvGetNodeConfigCount, 68, 2),
 
-      {"RvSetDomainConfigVar", {request(69, Body().str("dom").str("Section").str("Key").str(""))},
+      {"RvSetDomainConfigVar", {ConfigRequest(69, RequestBody().str("dom").str("Section").str("Key").str(""))},
        "domainvar dom Section Key ", "TRUE", [] { return outcome(RvSetDomainConfigVar("dom", "Section", "Key", "")); }},
-      {"RvSetConfigFileVar", {request(70, Body().str("zv.ini").str("Main").str("Name").str("Value"))},
+      {"RvSetConfigFileVar", {ConfigRequest(70, RequestBody().str("zv.ini").str("Main").str("Name").str("Value"))},
        "filevar zv.ini Main Name Value", "TRUE",
        [] { return outcome(RvSetConfigFileVar("zv.ini", "Main", "Name", "Value")); }},
-      {"RvReloadDomainConfig", {request(71, {})}, "", "TRUE", [] { return outcome(RvReloadDomainConfig()); }},
+      {"RvReloadDomainConfig", {ConfigRequest(71, {})}, "", "TRUE", [] { return outcome(RvReloadDomainConfig()); }},
 
-      {"RvFindFirstFile", {request(72, Body().str("zv:\\file\\*"))}, "", "100 first.txt", [] {
+      {"RvFindFirstFile", {ConfigRequest(72, RequestBody().str("zv:\\file\\*"))}, "", "100 first.txt", [] {
          ::WIN32_FIND_DATAA find;
          std::memset(&find, 0x33, sizeof find);
          const LONG handle = RvFindFirstFile("zv:\\file\\*", &find);
          return std::to_string(handle) + " " + nameAt(find.cFileName, 0, MAX_PATH);
        }},
-      {"RvFindNextFile", {request(73, Body().u32(100))}, "", "TRUE second.txt", [] {
+      {"RvFindNextFile", {ConfigRequest(73, RequestBody().u32(100))}, "", "TRUE second.txt", [] {
          ::WIN32_FIND_DATAA find;
          const std::string got = outcome(RvFindNextFile(100, &find));
          return got + " " + nameAt(find.cFileName, 0, MAX_PATH);
@@ -382,11 +339,9 @@ std::vector<Row> rows() {
 }
 
 TEST(ZvrigProcedures, EveryExportThroughItsProcedure) {
-  StandinServerProcess server({"--endpoint", kEndpoint, "--serve", "config"});
-  ASSERT_TRUE(server.ready()) << server.startup_error();
-  ASSERT_EQ(server.Command(std::string("config password ") + kPassword), "ok");
-  ASSERT_TRUE(ZelvaneServerConnect(kEndpoint)) << GetLastError();
-  ASSERT_TRUE(RvLogin(kPassword)) << GetLastError();
+  ConfigSession session(kEndpoint, kPassword);
+  ASSERT_EQ(session.error(), "");
+  StandinServerProcess &server = session.server();
   server.Calls();
   for (const Row &row : rows()) {
     ASSERT_EQ(server.Command("config forget"), "ok") << row.name;
