@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "string_util.h"
 #include "text.h"
 #include "zvwin.h"
 
@@ -93,7 +94,7 @@ int PartIsAttachment(const tagContentPart &part) {
 }
 
 std::string AttachmentName(const tagContentPart &part) {
-  const char *at = FindNoCase(part.params, "NAME=");
+  const char *at = SearchNoCase(part.params, "NAME=");
   if (!at) return std::string();
   std::string name = std::string(at + 5).substr(0, kPathWidth - 1);
   const size_t semicolon = name.find(';');

@@ -6,6 +6,8 @@
 
 #include "base64.h"
 #include "decoders.h"
+#include "core_util.h"
+#include "string_util.h"
 #include "text.h"
 #include "zvwin.h"
 
@@ -119,7 +121,7 @@ HeaderScan ScanHeaders(MimeObject &object, LineReader &reader, tagContentPart &p
     }
     ++count;
     WriteLine(rawFile, line);
-    const bool header = !endOfHeaders && FieldNameLength(line.c_str()) > 0;
+    const bool header = !endOfHeaders && HeaderFieldNameLength(line.c_str()) > 0;
     if (count == 1 && !header && !StartsNoCase(line.c_str(), "From ")) endOfHeaders = true;
     if (header) {
       const char *l = line.c_str();
@@ -185,7 +187,7 @@ bool AddLeaf(MimeObject &object, LineReader &reader, tagContentPart &part, FILE 
 
 bool WalkMultipart(MimeObject &object, LineReader &reader, tagContentPart &part, const HeaderScan &scan,
                    const char *boundary, const char *rawPath, int depth) {
-  const char *parameter = FindNoCase(part.params, "boundary=");
+  const char *parameter = SearchNoCase(part.params, "boundary=");
   if (!parameter) return true;
   const std::string opener = "--" + BoundaryText(parameter + 9);
   const std::string closer = opener + "--";
@@ -313,7 +315,7 @@ bool DecodePartBody(MimeObject &object, LineReader &reader, tagContentPart &part
   for (;;) {
     const uint32_t mark = reader.position();
     if (!reader.readLine(line)) break;
-    StripLineEnd(line);
+    StripLineEndString(line);
     if ((*stop && StartsNoCase(line.c_str(), stop)) || AtAnyBoundary(object, line)) {
       reader.seek(mark);
       break;

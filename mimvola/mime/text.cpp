@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "core_util.h"
+
 namespace mimvola {
 
 namespace {
@@ -21,27 +23,15 @@ bool EqualsNoCase(const char *a, const char *b) {
   return *a == *b;
 }
 
-const char *FindNoCase(const char *text, const char *pattern) {
-  if (!text || !pattern || !*text || !*pattern) return nullptr;
-  for (const char *p = text; *p; ++p)
-    if (StartsNoCase(p, pattern)) return p;
-  return nullptr;
-}
-
 const char *SkipBlanks(const char *text) {
   while (*text == ' ' || *text == '\t') ++text;
   return text;
 }
 
 std::string Trimmed(const std::string &text) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
-  while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-  return text.substr(begin, end - begin);
-}
-
-void StripLineEnd(std::string &text) {
-  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+  std::string trimmed = text;
+  TrimString(trimmed);
+  return trimmed;
 }
 
 size_t CharOffset(const char *text, char c) {
@@ -56,18 +46,6 @@ bool UnquoteBuffer(std::string &buffer) {
   if (!buffer.empty() && buffer.back() == '"') buffer.pop_back();
   buffer = Trimmed(buffer);
   return true;
-}
-
-int FieldNameLength(const char *line) {
-  if (!line || !*line) return 0;
-  const char *colon = std::strchr(line, ':');
-  if (!colon || colon == line) return 0;
-  if (!std::isalnum(static_cast<unsigned char>(line[0]))) return 0;
-  for (const char *p = line; p < colon; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 34 || c > 125) return 0;
-  }
-  return static_cast<int>(colon - line);
 }
 
 }  // namespace mimvola
