@@ -21,23 +21,12 @@
 #include "import_patch.h"
 #include "records.h"
 #include "zvrig.h"
+#include "zvvb_dll.h"
 
 namespace {
 
 const char kEndpoint[] = "ZvvbConfigTest";
 const char kPassword[] = "vb-config-password";
-
-HMODULE zvvb() {
-  static HMODULE module = LoadLibraryA("zvvb.dll");
-  return module;
-}
-
-template <typename F>
-F entry(const char *name) {
-  FARPROC p = GetProcAddress(zvvb(), name);
-  EXPECT_NE(nullptr, p) << name << " not exported";
-  return reinterpret_cast<F>(reinterpret_cast<void *>(p));
-}
 
 // One text field of a record: where it is, and the text the Visual Basic
 // side puts there (blank-padded to the width).

@@ -19,20 +19,9 @@
 #include "zvguard.h"
 #include "zvsrv2.h"
 #include "import_patch.h"
+#include "zvvb_dll.h"
 
 namespace {
-
-HMODULE zvvb() {
-  static HMODULE module = LoadLibraryA("zvvb.dll");
-  return module;
-}
-
-template <typename F>
-F entry(const char *name) {
-  FARPROC p = GetProcAddress(zvvb(), name);
-  EXPECT_NE(nullptr, p) << name << " not exported";
-  return reinterpret_cast<F>(reinterpret_cast<void *>(p));
-}
 
 struct Box {
   int answer = IDOK;
