@@ -37,6 +37,12 @@ void MimeObject::closeStream(FILE *stream) {
   std::fclose(stream);
 }
 
+void MimeObject::addPart(const tagContentPart &part) {
+  parts.push_back(part);
+  sections.resize(parts.size() - 1);
+  sections.push_back(boundaries);
+}
+
 bool MimeObject::makeTempName(const char *prefix, char *out) {
   char name[MAX_PATH + 1] = {};
   if (GetTempFileNameA(workPath.c_str(), prefix, 0, name) == 0) return false;

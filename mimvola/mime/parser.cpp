@@ -181,7 +181,7 @@ std::string BoundaryText(const char *parameter) {
 
 bool AddLeaf(MimeObject &object, LineReader &reader, tagContentPart &part, FILE *rawFile) {
   if (!DecodePartBody(object, reader, part, rawFile)) return false;
-  object.parts.push_back(part);
+  object.addPart(part);
   return true;
 }
 
@@ -194,7 +194,7 @@ bool WalkMultipart(MimeObject &object, LineReader &reader, tagContentPart &part,
   CopyField(part.boundary, opener.c_str());
   if (boundary) {
     CopyField(part.rawPath, rawPath ? rawPath : "");
-    object.parts.push_back(part);
+    object.addPart(part);
   }
   const uint32_t start = reader.position();
   bool found = false;
@@ -359,7 +359,7 @@ bool ParseMimeStream(MimeObject &object, LineReader &reader, const char *boundar
   if (top) {
     object.makeTempName("rfc", part->contentPath);
     part->encoding = kEncoding7bit;
-    object.parts.push_back(*part);
+    object.addPart(*part);
     if (part->contentPath[0]) {
       headerFile = object.openStream(part->contentPath);
       if (!headerFile) return false;

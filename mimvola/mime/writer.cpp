@@ -1,8 +1,10 @@
 // The MIME file writer: the top-level header block, then each kept part as
-// it stood in the message, closing the multipart sections that dropped or
-// reordered parts leave open, with texts put into the text parts.
+// it stood in the message, closing the multipart sections that dropped
+// parts leave open, with texts put into the text parts.
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "mime_api.h"
 #include "text.h"
@@ -120,6 +122,15 @@ void InsertTexts(const tagContentPart &part, const char *source, const char *out
   ServerFileClose(&in);
 }
 
+// The boundary lines of the multiparts part n stands in, outermost first.
+// Without the parse's record of the nesting, only the part's own boundary.
+std::vector<std::string> SectionsOf(const MimeObject &object, size_t n) {
+  if (n < object.sections.size()) return object.sections[n];
+  const tagContentPart &part = object.parts[n];
+  if (!part.boundary[0] || part.type == kTypeMultipart) return {};
+  return {part.boundary};
+}
+
 }  // namespace
 
 int UudecodeLine(const char *line, char *out) {
@@ -145,7 +156,18 @@ int UudecodeLine(const char *line, char *out) {
 
 int MakeMimeFile(MimeObject &object, const char *outFile, int flags, const char *topText, const char *bottomText) {
   ServerFileDelete(outFile);
-  std::string last;
+  // The sections whose parts the output holds and that are not closed yet,
+  // outermost first. A left-out part closes nothing: the sections it leaves
+  // without their end are closed where the next part written stands
+  // further out, or at the end, innermost first, each once.
+  std::vector<std::string> open;
+  auto closeDownTo = [&](size_t keep) {
+    while (open.size() > keep) {
+      if (!CloseSection(outFile, open.back().c_str())) return false;
+      open.pop_back();
+    }
+    return true;
+  };
   const bool insert = (topText && *topText) || (bottomText && *bottomText);
   for (size_t n = 0; n < object.parts.size(); ++n) {
     const tagContentPart part = object.parts[n];
@@ -155,37 +177,26 @@ int MakeMimeFile(MimeObject &object, const char *outFile, int flags, const char 
     }
     const bool attachment = PartIsAttachment(part) != 0;
     const bool dropped = ((flags & 1) && EqualsNoCase(part.subtype, "html")) || ((flags & 2) && attachment);
-    if (dropped) {
-      if (part.boundary[0] && EqualsNoCase(part.boundary, last.c_str())) {
-        if (!CloseSection(outFile, part.boundary)) return 0;
-        last.clear();
-      } else if (part.boundary[0] && !last.empty()) {
-        // The part stands in a section further out than the one written
-        // last (an attachment after a multipart/alternative): that inner
-        // section ends here, and the part's own section is still open.
-        if (!CloseSection(outFile, last.c_str())) return 0;
-        last = part.boundary;
-      }
-      continue;
-    }
+    if (dropped) continue;
+    std::vector<std::string> where = SectionsOf(object, n);
+    size_t keep = 0;
+    while (keep < open.size() && keep < where.size() && EqualsNoCase(open[keep].c_str(), where[keep].c_str())) ++keep;
+    if (!closeDownTo(keep)) return 0;
+    // A multipart opens a section of its own for the parts that follow.
+    if (part.type == kTypeMultipart && part.boundary[0]) where.push_back(part.boundary);
     const char *source = part.rawPath[0] ? part.rawPath : part.contentPath;
-    if (!source[0]) {
-      last = part.boundary;
-      continue;
+    if (source[0]) {
+      if (insert && !attachment && (EqualsNoCase(part.subtype, "plain") || EqualsNoCase(part.subtype, "html"))) {
+        InsertTexts(part, source, outFile, topText, bottomText);
+      } else if (!ServerFileAppendFile(source, outFile, nullptr)) {
+        return 0;
+      }
     }
-    if (!last.empty() && part.boundary[0] && !EqualsNoCase(last.c_str(), part.boundary)) {
-      if (!CloseSection(outFile, last.c_str())) return 0;
-      last.clear();
-    }
-    if (insert && !attachment && (EqualsNoCase(part.subtype, "plain") || EqualsNoCase(part.subtype, "html"))) {
-      InsertTexts(part, source, outFile, topText, bottomText);
-    } else if (!ServerFileAppendFile(source, outFile, nullptr)) {
-      return 0;
-    }
-    last = part.boundary;
+    // A part without files still counts as written here, so that the
+    // sections around it are closed.
+    open = std::move(where);
   }
-  if (!last.empty() && !CloseSection(outFile, last.c_str())) return 0;
-  return -1;
+  return closeDownTo(0) ? -1 : 0;
 }
 
 }  // namespace mimvola

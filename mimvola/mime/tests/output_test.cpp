@@ -291,6 +291,139 @@ TEST_F(Output, MimeFileFromParts) {
   }
 }
 
+// multipart/mixed: a multipart/alternative, then two attachments.
+const char kAlternativeThenAttachments[] =
+    "From: a@b\n"
+    "Content-Type: multipart/mixed; boundary=\"outer\"\n"
+    "\n"
+    "--outer\n"
+    "Content-Type: multipart/alternative; boundary=\"inner\"\n"
+    "\n"
+    "--inner\n"
+    "Content-Type: text/plain\n"
+    "\n"
+    "plain body\n"
+    "--inner\n"
+    "Content-Type: text/html\n"
+    "\n"
+    "<p>x</p>\n"
+    "--inner--\n"
+    "--outer\n"
+    "Content-Type: application/octet-stream; name=\"a.bin\"\n"
+    "Content-Disposition: attachment; filename=\"a.bin\"\n"
+    "\n"
+    "AAEC\n"
+    "--outer\n"
+    "Content-Type: image/png; name=\"b.png\"\n"
+    "\n"
+    "iVBO\n"
+    "--outer--\n";
+
+// multipart/mixed: two multipart/alternative one after the other, with the
+// boundaries inner1 and inner2 (which may be the same), then an attachment.
+std::string TwoAlternatives(const std::string &inner1, const std::string &inner2) {
+  auto alternative = [](const std::string &b, const std::string &n) {
+    return "--outer\nContent-Type: multipart/alternative; boundary=" + b + "\n\n--" + b +
+           "\nContent-Type: text/plain\n\nplain " + n + "\n--" + b + "\nContent-Type: text/html\n\n<p>" + n +
+           "</p>\n--" + b + "--\n";
+  };
+  return "From: a@b\nContent-Type: multipart/mixed; boundary=outer\n\n" + alternative(inner1, "1") +
+         alternative(inner2, "2") +
+         "--outer\nContent-Type: text/plain; name=\"n.txt\"\nContent-Disposition: attachment; filename=\"n.txt\"\n\n"
+         "attached\n--outer--\n";
+}
+
+// One part of a multipart/mixed: a plain text, an HTML text, an attachment.
+const char kFlatMixed[] =
+    "From: a@b\n"
+    "Content-Type: multipart/mixed; boundary=mix\n"
+    "\n"
+    "--mix\n"
+    "Content-Type: text/plain\n"
+    "\n"
+    "plain body\n"
+    "--mix\n"
+    "Content-Type: text/html\n"
+    "\n"
+    "<p>x</p>\n"
+    "--mix\n"
+    "Content-Type: text/plain; name=\"n.txt\"\n"
+    "Content-Disposition: attachment; filename=\"n.txt\"\n"
+    "\n"
+    "attached\n"
+    "--mix--\n";
+
+// Leaving parts out never leaves a section open nor closes one twice, at
+// any depth: the closing lines come where each section ends, innermost first.
+TEST_F(Output, MimeFileClosesEverySectionOnce) {
+  const std::string outer =
+      std::string("From: a@b\nContent-Type: multipart/mixed; boundary=\"outer\"\n") + kMark + "\n";
+  const std::string alternative = "--outer\nContent-Type: multipart/alternative; boundary=\"inner\"\n\n";
+  const std::string plain = "--inner\nContent-Type: text/plain\n\nplain body\n";
+  const std::string html = "--inner\nContent-Type: text/html\n\n<p>x</p>\n";
+  const std::string attachments =
+      "--outer\nContent-Type: application/octet-stream; name=\"a.bin\"\n"
+      "Content-Disposition: attachment; filename=\"a.bin\"\n\nAAEC\n"
+      "--outer\nContent-Type: image/png; name=\"b.png\"\n\niVBO\n";
+
+  const std::string two = std::string("From: a@b\nContent-Type: multipart/mixed; boundary=outer\n") + kMark + "\n";
+  auto alt = [](const std::string &b) {
+    return "--outer\nContent-Type: multipart/alternative; boundary=" + b + "\n\n";
+  };
+  auto text = [](const std::string &b, const std::string &n) {
+    return "--" + b + "\nContent-Type: text/plain\n\nplain " + n + "\n";
+  };
+  auto markup = [](const std::string &b, const std::string &n) {
+    return "--" + b + "\nContent-Type: text/html\n\n<p>" + n + "</p>\n";
+  };
+  const std::string attached =
+      "--outer\nContent-Type: text/plain; name=\"n.txt\"\nContent-Disposition: attachment; filename=\"n.txt\"\n\n"
+      "attached\n";
+
+  const std::string flat = std::string("From: a@b\nContent-Type: multipart/mixed; boundary=mix\n") + kMark + "\n";
+
+  struct Case {
+    const char *name;
+    std::string message;
+    int flags;
+    std::string expected;
+  } cases[] = {
+      {"alternative, attachments: all", kAlternativeThenAttachments, 0,
+       outer + alternative + plain + html + "--inner--\n" + attachments + "--outer--\n"},
+      {"alternative, attachments: no html", kAlternativeThenAttachments, 1,
+       outer + alternative + plain + "--inner--\n" + attachments + "--outer--\n"},
+      {"alternative, attachments: no attachments", kAlternativeThenAttachments, 2,
+       outer + alternative + plain + html + "--inner--\n--outer--\n"},
+      {"alternative, attachments: neither", kAlternativeThenAttachments, 3,
+       outer + alternative + plain + "--inner--\n--outer--\n"},
+      {"two alternatives: all", TwoAlternatives("in1", "in2"), 0,
+       two + alt("in1") + text("in1", "1") + markup("in1", "1") + "--in1--\n" + alt("in2") + text("in2", "2") +
+           markup("in2", "2") + "--in2--\n" + attached + "--outer--\n"},
+      {"two alternatives: no html", TwoAlternatives("in1", "in2"), 1,
+       two + alt("in1") + text("in1", "1") + "--in1--\n" + alt("in2") + text("in2", "2") + "--in2--\n" + attached +
+           "--outer--\n"},
+      {"two alternatives: no attachments", TwoAlternatives("in1", "in2"), 2,
+       two + alt("in1") + text("in1", "1") + markup("in1", "1") + "--in1--\n" + alt("in2") + text("in2", "2") +
+           markup("in2", "2") + "--in2--\n--outer--\n"},
+      {"two alternatives: neither", TwoAlternatives("in1", "in2"), 3,
+       two + alt("in1") + text("in1", "1") + "--in1--\n" + alt("in2") + text("in2", "2") + "--in2--\n--outer--\n"},
+      {"two alternatives with one boundary: neither", TwoAlternatives("same", "same"), 3,
+       two + alt("same") + text("same", "1") + "--same--\n" + alt("same") + text("same", "2") + "--same--\n" +
+           "--outer--\n"},
+      {"html between text and attachment, no html", kFlatMixed, 1,
+       flat + "--mix\nContent-Type: text/plain\n\nplain body\n" +
+           "--mix\nContent-Type: text/plain; name=\"n.txt\"\nContent-Disposition: attachment; filename=\"n.txt\"\n\n"
+           "attached\n--mix--\n"},
+      {"html between text and attachment, neither", kFlatMixed, 3,
+       flat + "--mix\nContent-Type: text/plain\n\nplain body\n--mix--\n"},
+  };
+  for (const auto &c : cases) {
+    auto &o = Parse(c.message);
+    EXPECT_EQ(mimvola::MakeMimeFile(o, Out().c_str(), c.flags, nullptr, nullptr), -1) << c.name;
+    EXPECT_EQ(ReadFile(Out()), c.expected) << c.name;
+  }
+}
+
 TEST_F(Output, TheBottomTextGoesBeforeTheFirstUuencodedBlock) {
   const std::string header = std::string("From: a@b\n") + kMark + "\n";
   const std::string block = "#86)C\n`\nend\n";
