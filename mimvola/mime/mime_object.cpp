@@ -39,7 +39,6 @@ void MimeObject::closeStream(FILE *stream) {
 
 void MimeObject::addPart(const tagContentPart &part) {
   parts.push_back(part);
-  sections.resize(parts.size() - 1);
   sections.push_back(boundaries);
 }
 

@@ -122,15 +122,6 @@ void InsertTexts(const tagContentPart &part, const char *source, const char *out
   ServerFileClose(&in);
 }
 
-// The boundary lines of the multiparts part n stands in, outermost first.
-// Without the parse's record of the nesting, only the part's own boundary.
-std::vector<std::string> SectionsOf(const MimeObject &object, size_t n) {
-  if (n < object.sections.size()) return object.sections[n];
-  const tagContentPart &part = object.parts[n];
-  if (!part.boundary[0] || part.type == kTypeMultipart) return {};
-  return {part.boundary};
-}
-
 }  // namespace
 
 int UudecodeLine(const char *line, char *out) {
@@ -178,7 +169,7 @@ int MakeMimeFile(MimeObject &object, const char *outFile, int flags, const char 
     const bool attachment = PartIsAttachment(part) != 0;
     const bool dropped = ((flags & 1) && EqualsNoCase(part.subtype, "html")) || ((flags & 2) && attachment);
     if (dropped) continue;
-    std::vector<std::string> where = SectionsOf(object, n);
+    std::vector<std::string> where = object.sections[n];
     size_t keep = 0;
     while (keep < open.size() && keep < where.size() && EqualsNoCase(open[keep].c_str(), where[keep].c_str())) ++keep;
     if (!closeDownTo(keep)) return 0;
