@@ -42,30 +42,11 @@ BOOL WINAPI zvFeIsAvailable() {
 }
 
 BOOL WINAPI zvFeSetStatus(LONG value1, char *text, LONG value2) {
-  struct Args {
-    LONG value1;
-    char *text;
-    LONG value2;
-  } args = {value1, text, value2};
-  return Finish(ZvGuardCall(
-      [](void *p) -> intptr_t {
-        auto *a = static_cast<Args *>(p);
-        return FeSetStatus(a->value1, a->text, a->value2);
-      },
-      &args));
+  return Finish(ZvGuardInvoke([&] { return FeSetStatus(value1, text, value2); }));
 }
 
 BOOL WINAPI zvFeConnect(LONG value, FeConnectRecord *record) {
-  struct Args {
-    LONG value;
-    FeConnectRecord *record;
-  } args = {value, record};
-  return Finish(ZvGuardCall(
-      [](void *p) -> intptr_t {
-        auto *a = static_cast<Args *>(p);
-        return FeConnect(a->value, a->record);
-      },
-      &args));
+  return Finish(ZvGuardInvoke([&] { return FeConnect(value, record); }));
 }
 
 }  // extern "C"
