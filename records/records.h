@@ -1,17 +1,10 @@
 // The server's fixed-layout records: one C++ struct per record type, each
-// with a static_assert on every offset and on its size, and the field
+// with a static_assert on every offset, width and size, and the field
 // description table records::describe<R>() that the converters walk.
 //
-// Everything is generated from the X-macro lists in catalogue/*.def, which
-// catalogue.def includes in dependency order (a nested type comes first).
-// A list holds, per record:
-//   ZV_RECORD_BEGIN(Record, size, record flags)
-//   ZV_FIELD(Record, Key, offset, kind, width, count, nested type or void, field flags)
-//   ZV_RESERVED(Record, offset, ReservedText, ReservedBytes or Padding, width)
-//   ZV_RECORD_END(Record)
-// width is the bytes the whole field takes; count is 1, or K for a list.
-// To do something once per record, define ZV_EACH_RECORD(R) and include
-// catalogue/each_record.inc.
+// Everything is generated from the X-macro lists that catalogue/catalogue.def
+// gathers (its opening comment lists the macros). To do something once per
+// record, define ZV_EACH_RECORD(R) and include catalogue/each_record.inc.
 #pragma once
 
 #include <cstddef>
@@ -73,23 +66,17 @@ constexpr const RecordDesc &describe() { return *Describe<R>::pointer; }
   }                      \
   ;
 #include "catalogue/catalogue.def"
-#undef ZV_RECORD_BEGIN
-#undef ZV_FIELD
-#undef ZV_RESERVED
-#undef ZV_RECORD_END
 
-// Every offset, width and size as the tables give them.
-#define ZV_RECORD_BEGIN(R, size, flags) static_assert(sizeof(R) == (size), #R ": size");
-#define ZV_FIELD(R, key, offset, kind, width, count, nested, flags) \
-  static_assert(offsetof(R, key) == (offset) && sizeof(R::key) == (width), #R "." #key ": offset or width");
-#define ZV_RESERVED(R, offset, kind, width) \
-  static_assert(offsetof(R, reserved##offset) == (offset) && sizeof(R::reserved##offset) == (width), #R ": reserved run");
-#define ZV_RECORD_END(R)
+// Every offset, width and size as the lists give them; a failure names the
+// record, the field and the list's value.
+#define ZV_RECORD_BEGIN(R, size, flags) static_assert(sizeof(R) == (size), #R ": the struct is not " #size " bytes");
+#define ZV_FIELD(R, key, offset, kind, width, count, nested, flags)                                        \
+  static_assert(offsetof(R, key) == (offset), #R "." #key ": not at offset " #offset);                    \
+  static_assert(sizeof(R::key) == (width), #R "." #key ": its kind and count do not take " #width " bytes");
+#define ZV_RESERVED(R, offset, kind, width)                                                                  \
+  static_assert(offsetof(R, reserved##offset) == (offset), #R ": the reserved run is not at offset " #offset); \
+  static_assert(sizeof(R::reserved##offset) == (width), #R ": the reserved run at " #offset " is not " #width " bytes");
 #include "catalogue/catalogue.def"
-#undef ZV_RECORD_BEGIN
-#undef ZV_FIELD
-#undef ZV_RESERVED
-#undef ZV_RECORD_END
 
 #ifdef _WIN32
 // The find-data record is the platform's own; it must not drift from it.
@@ -129,9 +116,5 @@ ZV_PLATFORM_MEMBER(cAlternateFileName)
   }                                                                                                   \
   ;
 #include "catalogue/catalogue.def"
-#undef ZV_RECORD_BEGIN
-#undef ZV_FIELD
-#undef ZV_RESERVED
-#undef ZV_RECORD_END
 
 }  // namespace records

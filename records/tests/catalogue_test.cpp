@@ -2,6 +2,9 @@
 // order, without overlaps or gaps, ending at the record's size.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "records.h"
 
 namespace {
@@ -13,6 +16,28 @@ const RecordDesc *const kAllRecords[] = {
 #define ZV_EACH_RECORD(R) &records::describe<records::R>(),
 #include "catalogue/each_record.inc"
 };
+
+// Each list file stands alone: included by itself with one macro defined, it
+// names its records, and the lists one after another name the whole catalogue.
+TEST(Catalogue, EachListIncludedAloneNamesItsPartOfTheCatalogue) {
+  const std::vector<std::string> parts = {
+#define ZV_RECORD_BEGIN(R, size, flags) #R,
+#include "catalogue/gateway.def"
+#define ZV_RECORD_BEGIN(R, size, flags) #R,
+#include "catalogue/users.def"
+#define ZV_RECORD_BEGIN(R, size, flags) #R,
+#include "catalogue/files.def"
+#define ZV_RECORD_BEGIN(R, size, flags) #R,
+#include "catalogue/state.def"
+#define ZV_RECORD_BEGIN(R, size, flags) #R,
+#include "catalogue/config_items.def"
+#define ZV_RECORD_BEGIN(R, size, flags) #R,
+#include "catalogue/main_config.def"
+  };
+  std::vector<std::string> whole;
+  for (const RecordDesc *record : kAllRecords) whole.push_back(record->name);
+  EXPECT_EQ(whole, parts);
+}
 
 TEST(Catalogue, FieldsTileEachRecordInOrder) {
   for (const RecordDesc *record : kAllRecords) {
