@@ -1,22 +1,68 @@
 #include "base64.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+// Six-bit value of every byte; kInvalid outside the alphabet (NUL included,
+// so that a lookup also stops at a terminator).
+constexpr uint8_t kInvalid = 0x80;
+struct DecodeTable {
+  uint8_t value[256];
+  constexpr DecodeTable() : value() {
+    for (int c = 0; c < 256; ++c) value[c] = kInvalid;
+    for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(kAlphabet[i])] = static_cast<uint8_t>(i);
+  }
+};
+constexpr DecodeTable kDecode;
+
+// Two output characters for every 12 bits, so that encoding looks up twice
+// per three bytes instead of four times.
+struct PairTable {
+  char pair[4096][2];
+  constexpr PairTable() : pair() {
+    for (int i = 0; i < 4096; ++i) {
+      pair[i][0] = kAlphabet[i >> 6];
+      pair[i][1] = kAlphabet[i & 63];
+    }
+  }
+};
+constexpr PairTable kPairs;
+
+inline uint32_t lookup(unsigned char c) { return kDecode.value[c]; }
+
+inline void store3(char *out, uint32_t bits) {
+  out[0] = static_cast<char>(bits >> 16);
+  out[1] = static_cast<char>(bits >> 8);
+  out[2] = static_cast<char>(bits);
+}
+
+// Quanta the streaming decoder decodes into its stack buffer at a time.
+constexpr size_t kChunkQuanta = 1024;
+
+// Decodes whole quanta of four alphabet characters from text[0, length)
+// into out, stopping before the first quantum that holds anything else.
+// Returns the characters consumed; out receives 3 bytes per 4 of them.
+size_t decodeQuanta(const unsigned char *text, size_t length, char *out) {
+  size_t i = 0;
+  for (; i + 4 <= length; i += 4, out += 3) {
+    const uint32_t a = lookup(text[i]), b = lookup(text[i + 1]), c = lookup(text[i + 2]), d = lookup(text[i + 3]);
+    if ((a | b | c | d) & kInvalid) break;
+    store3(out, a << 18 | b << 12 | c << 6 | d);
+  }
+  return i;
+}
+
 }  // namespace
 
 namespace mimvola {
 
 int Base64Value(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
+  const uint32_t value = lookup(c);
+  return value & kInvalid ? -1 : static_cast<int>(value);
 }
 
 void Base64StreamDecoder::emit(std::string &out) {
@@ -32,15 +78,27 @@ void Base64StreamDecoder::emit(std::string &out) {
 }
 
 void Base64StreamDecoder::feed(const char *text, size_t length, std::string &out) {
-  for (size_t i = 0; i < length; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
+  const unsigned char *in = reinterpret_cast<const unsigned char *>(text);
+  size_t i = 0;
+  while (i < length) {
+    if (count_ == 0 && length - i >= 4) {
+      // On a quantum boundary: decode a run of whole quanta at once, then go
+      // on character by character from the quantum that stopped it.
+      char chunk[kChunkQuanta * 3];
+      const size_t window = std::min(length - i, kChunkQuanta * 4);
+      const size_t used = decodeQuanta(in + i, window, chunk);
+      out.append(chunk, used / 4 * 3);
+      i += used;
+      if (used == window) continue;
+    }
+    const unsigned char c = in[i++];
     if (c == '=') {
       if (count_ > 0) emit(out);
       continue;
     }
-    const int value = Base64Value(c);
-    if (value < 0) continue;
-    values_[count_++] = static_cast<uint32_t>(value);
+    const uint32_t value = lookup(c);
+    if (value & kInvalid) continue;
+    values_[count_++] = value;
     if (count_ == 4) emit(out);
   }
 }
@@ -55,46 +113,54 @@ void Base64(char *out, const char *in, int len) {
   if (len < 0) len = static_cast<int>(std::strlen(in));
   const unsigned char *bytes = reinterpret_cast<const unsigned char *>(in);
   char *p = out;
-  for (int i = 0; i < len; i += 3) {
-    const int left = len - i;
+  int i = 0;
+  for (; i + 3 <= len; i += 3, p += 4) {
+    const uint32_t bits = uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 | bytes[i + 2];
+    std::memcpy(p, kPairs.pair[bits >> 12], 2);
+    std::memcpy(p + 2, kPairs.pair[bits & 0xFFF], 2);
+  }
+  if (len - i == 1) {
     const unsigned b0 = bytes[i];
-    const unsigned b1 = left > 1 ? bytes[i + 1] : 0;
-    const unsigned b2 = left > 2 ? bytes[i + 2] : 0;
+    *p++ = kAlphabet[b0 >> 2];
+    *p++ = kAlphabet[(b0 & 3) << 4];
+    *p++ = '=';
+    *p++ = '=';
+  } else if (len - i == 2) {
+    const unsigned b0 = bytes[i], b1 = bytes[i + 1];
     *p++ = kAlphabet[b0 >> 2];
     *p++ = kAlphabet[((b0 & 3) << 4) | (b1 >> 4)];
-    if (left > 1) *p++ = kAlphabet[((b1 & 15) << 2) | (b2 >> 6)];
-    if (left > 2) *p++ = kAlphabet[b2 & 63];
+    *p++ = kAlphabet[(b1 & 15) << 2];
+    *p++ = '=';
   }
-  while ((p - out) % 4 != 0) *p++ = '=';
   *p = '\0';
 }
 
 int UnBase64(char *out, const char *in) {
-  out[0] = '\0';
-  int written = 0;
   const unsigned char *p = reinterpret_cast<const unsigned char *>(in);
+  int written = 0;
+  // Whole quanta. Each character is looked at only after the one before it
+  // proved to be in the alphabet (so not the terminator), so that nothing
+  // behind the terminator is read.
   for (;;) {
-    // A character past the end of the text counts as missing; stop looking
-    // at the terminator so that nothing behind it is read.
-    int v[4];
-    int present = 0;
-    for (int k = 0; k < 4; ++k) {
-      v[k] = present == k && p[k] != '\0' ? mimvola::Base64Value(p[k]) : -1;
-      if (v[k] >= 0 && present == k) ++present;
-    }
-    if (v[0] < 0) break;
-    const unsigned c0 = v[0], c1 = v[1] < 0 ? 0 : v[1], c2 = v[2] < 0 ? 0 : v[2], c3 = v[3] < 0 ? 0 : v[3];
-    out[written] = static_cast<char>((c0 << 2) | (c1 >> 4));
-    out[written + 1] = static_cast<char>((c1 << 4) | (c2 >> 2));
-    out[written + 2] = static_cast<char>((c2 << 6) | c3);
-    if (v[1] < 0 || v[2] < 0) {
-      written += 1;
+    const uint32_t a = lookup(p[0]);
+    if (a & kInvalid) break;
+    const uint32_t b = lookup(p[1]);
+    if (b & kInvalid) {
+      out[written++] = static_cast<char>(a << 2);
       break;
     }
-    if (v[3] < 0) {
-      written += 2;
+    const uint32_t c = lookup(p[2]);
+    if (c & kInvalid) {
+      out[written++] = static_cast<char>(a << 2 | b >> 4);
       break;
     }
+    const uint32_t d = lookup(p[3]);
+    if (d & kInvalid) {
+      out[written++] = static_cast<char>(a << 2 | b >> 4);
+      out[written++] = static_cast<char>(b << 4 | c >> 2);
+      break;
+    }
+    store3(out + written, a << 18 | b << 12 | c << 6 | d);
     written += 3;
     p += 4;
   }

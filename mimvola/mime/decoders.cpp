@@ -1,5 +1,7 @@
 #include "decoders.h"
 
+#include <cstring>
+
 namespace mimvola {
 
 int HexDigitValue(char c) {
@@ -10,23 +12,25 @@ int HexDigitValue(char c) {
 }
 
 void QuotedPrintableDecoder::feed(const char *text, size_t length, std::string &out) {
-  for (size_t i = 0; i < length; ++i) {
-    const char c = text[i];
-    switch (state_) {
-      case 0:
-        if (c == '=')
-          state_ = 1;
-        else
-          out.push_back(c);
-        break;
-      case 1:
-        first_ = c;
-        state_ = 2;
-        break;
-      default:
-        out.push_back(static_cast<char>(HexDigitValue(first_) * 16 + HexDigitValue(c)));
-        state_ = 0;
-        break;
+  const char *p = text;
+  const char *const end = text + length;
+  while (p < end) {
+    if (state_ == 0) {
+      // Plain text up to the next '=' goes over in one piece.
+      const char *escape = static_cast<const char *>(std::memchr(p, '=', static_cast<size_t>(end - p)));
+      if (!escape) {
+        out.append(p, static_cast<size_t>(end - p));
+        return;
+      }
+      out.append(p, static_cast<size_t>(escape - p));
+      p = escape + 1;
+      state_ = 1;
+    } else if (state_ == 1) {
+      first_ = *p++;
+      state_ = 2;
+    } else {
+      out.push_back(static_cast<char>(HexDigitValue(first_) * 16 + HexDigitValue(*p++)));
+      state_ = 0;
     }
   }
 }

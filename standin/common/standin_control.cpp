@@ -68,6 +68,11 @@ std::optional<ScriptedResult> Control::enter(const char *call, const std::vector
   return found->second;
 }
 
+bool Control::logging() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !logFile_.empty();
+}
+
 void Control::script(const std::string &call, ScriptedResult result) {
   std::lock_guard<std::mutex> lock(mutex_);
   scripted_[call] = result;

@@ -37,12 +37,16 @@ class Control {
   // Records the call in the log and returns its scripted result, if any.
   std::optional<ScriptedResult> enter(const char *call, const std::vector<std::string> &args);
 
+  // Whether calls are logged: callers may skip building the arguments
+  // of enter() when they are not.
+  bool logging();
+
   void script(const std::string &call, ScriptedResult result);
   void setLogFile(const std::string &path);
 
  private:
   std::mutex mutex_;
-  std::map<std::string, ScriptedResult> scripted_;
+  std::map<std::string, ScriptedResult, std::less<>> scripted_;
   std::string logFile_;
 };
 
