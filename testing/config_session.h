@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "hex_dump.h"
 #include "standin_server_process.h"
 
 class ConfigSession {
@@ -54,8 +55,3 @@ struct RequestBody {
 
 // The server's report of a configuration call with this body ("-" for none).
 std::string ConfigRequest(int procedure, const RequestBody &body);
-
-// Lower-case hex, as the server reports bytes; and back (empty when the
-// text is not hex).
-std::string HexOf(const void *data, size_t size);
-std::vector<uint8_t> BytesOfHex(const std::string &hex);

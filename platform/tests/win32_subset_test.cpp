@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "system_time.h"
 #include "zvwin.h"
 
 #ifndef _WIN32
@@ -240,26 +241,15 @@ TEST_F(Scratch, TemporaryNamesAndFullPaths) {
   EXPECT_NE(std::strstr(module, "win32_subset_test"), nullptr) << module;
 }
 
-SYSTEMTIME day(WORD year, WORD month, WORD date, WORD hour = 0, WORD minute = 0, WORD second = 0) {
-  SYSTEMTIME t = {};
-  t.wYear = year;
-  t.wMonth = month;
-  t.wDay = date;
-  t.wHour = hour;
-  t.wMinute = minute;
-  t.wSecond = second;
-  return t;
-}
-
 TEST(Win32Time, SystemTimeAndFileTime) {
   const struct {
     SYSTEMTIME time;
     bool valid;
     WORD dayOfWeek;
   } cases[] = {
-      {day(2019, 1, 5), true, 6},   {day(2020, 2, 29), true, 6},
-      {day(1601, 1, 1), true, 1},   {day(2019, 4, 31), false, 0}, {day(2019, 13, 1), false, 0},
-      {day(2019, 1, 1, 24), false, 0}, {day(2038, 1, 19, 3, 14, 8), true, 2},
+      {SystemTimeOf(2019, 1, 5), true, 6},   {SystemTimeOf(2020, 2, 29), true, 6},
+      {SystemTimeOf(1601, 1, 1), true, 1},   {SystemTimeOf(2019, 4, 31), false, 0}, {SystemTimeOf(2019, 13, 1), false, 0},
+      {SystemTimeOf(2019, 1, 1, 24), false, 0}, {SystemTimeOf(2038, 1, 19, 3, 14, 8), true, 2},
   };
   for (const auto &c : cases) {
     FILETIME f = {1, 1};
@@ -274,7 +264,7 @@ TEST(Win32Time, SystemTimeAndFileTime) {
     EXPECT_EQ(back.wDayOfWeek, c.dayOfWeek) << c.time.wYear << "-" << c.time.wMonth << "-" << c.time.wDay;
   }
   FILETIME epoch;
-  SYSTEMTIME start = day(1970, 1, 1);
+  SYSTEMTIME start = SystemTimeOf(1970, 1, 1);
   ASSERT_TRUE(SystemTimeToFileTime(&start, &epoch));
   EXPECT_EQ((static_cast<uint64_t>(epoch.dwHighDateTime) << 32) | epoch.dwLowDateTime, 116444736000000000ULL);
   FILETIME local, utc;
@@ -284,7 +274,7 @@ TEST(Win32Time, SystemTimeAndFileTime) {
 }
 
 TEST(Win32Time, DateAndTimePictures) {
-  const SYSTEMTIME t = day(2019, 1, 5, 14, 5, 9);
+  const SYSTEMTIME t = SystemTimeOf(2019, 1, 5, 14, 5, 9);
   const struct {
     const char *picture, *text;
   } dates[] = {
@@ -319,7 +309,7 @@ TEST(Win32Time, DateAndTimePictures) {
   SetLastError(0);
   EXPECT_EQ(GetDateFormatA(LOCALE_USER_DEFAULT, 0, &t, "yyyy", small, sizeof small), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-  const SYSTEMTIME bad = day(2019, 2, 30);
+  const SYSTEMTIME bad = SystemTimeOf(2019, 2, 30);
   char buffer[64];
   EXPECT_EQ(GetDateFormatA(LOCALE_USER_DEFAULT, 0, &bad, "yyyy", buffer, sizeof buffer), 0);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fe_interface.h"
+#include "hex_dump.h"
 #include "standin_server_process.h"
 #include "zvguard.h"
 #include "import_patch.h"
@@ -34,14 +35,8 @@ bool UpEventExists() {
   return true;
 }
 
-std::string Hex(const void *data, size_t size) {
-  if (size == 0) return "-";
-  static const char digits[] = "0123456789abcdef";
-  const auto *bytes = static_cast<const unsigned char *>(data);
-  std::string text;
-  for (size_t i = 0; i < size; ++i) text += {digits[bytes[i] >> 4], digits[bytes[i] & 15]};
-  return text;
-}
+// The server logs no bytes as "-".
+std::string Hex(const void *data, size_t size) { return size ? HexOf(data, size) : "-"; }
 
 std::string Code(DWORD code) {
   char text[32];

@@ -9,25 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "hex_dump.h"
 #include "login_digest.h"
 #include "md5.h"
 
 namespace {
 
-std::string hex(const uint8_t *bytes, size_t n) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string s;
-  for (size_t i = 0; i < n; ++i) {
-    s += kHex[bytes[i] >> 4];
-    s += kHex[bytes[i] & 15];
-  }
-  return s;
-}
-
 std::string md5Hex(const std::string &text) {
   uint8_t digest[16];
   zvrig::MD5Digest(reinterpret_cast<const uint8_t *>(text.data()), static_cast<uint32_t>(text.size()), digest);
-  return hex(digest, 16);
+  return HexOf(digest, 16);
 }
 
 TEST(Md5, Rfc1321Vectors) {
@@ -65,7 +56,7 @@ TEST(Md5, MatchesOpenSslOverRandomInputsAndSplits) {
     unsigned theirLength = 0;
     ASSERT_EQ(EVP_Digest(data.data(), data.size(), theirs, &theirLength, EVP_md5(), nullptr), 1);
     ASSERT_EQ(theirLength, 16u);
-    EXPECT_EQ(hex(ours, 16), hex(theirs, 16)) << "round " << round << ", " << data.size() << " bytes";
+    EXPECT_EQ(HexOf(ours, 16), HexOf(theirs, 16)) << "round " << round << ", " << data.size() << " bytes";
   }
 }
 
@@ -77,7 +68,7 @@ TEST(Md5, FinalZeroesTheContext) {
   zvrig::MD5Final(digest, &context);
   const uint8_t *bytes = reinterpret_cast<const uint8_t *>(&context);
   for (size_t i = 0; i < sizeof context; ++i) EXPECT_EQ(bytes[i], 0) << "context byte " << i;
-  EXPECT_EQ(hex(digest, 16), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(HexOf(digest, 16), "900150983cd24fb0d6963f7d28e17f72");
 }
 
 TEST(HmacMd5, Rfc2104AndLongKeyVectors) {

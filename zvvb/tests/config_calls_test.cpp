@@ -36,20 +36,6 @@ struct Text {
   std::string given;
 };
 
-std::string escaped(const std::string &text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c < 0x7F) {
-      out += char(c);
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
 // How a field holds its text: "'text' blank-padded" (no NUL anywhere),
 // "'text' NUL-padded" (the text, then NULs only), or its bytes when neither.
 std::string formOf(const void *record, size_t offset, size_t width) {
@@ -57,12 +43,12 @@ std::string formOf(const void *record, size_t offset, size_t width) {
   const size_t nul = field.find('\0');
   if (nul != std::string::npos) {
     if (field.find_first_not_of('\0', nul) == std::string::npos)
-      return "'" + escaped(field.substr(0, nul)) + "' NUL-padded";
-    return "bytes '" + escaped(field) + "'";
+      return "'" + EscapedText(field.substr(0, nul)) + "' NUL-padded";
+    return "bytes '" + EscapedText(field) + "'";
   }
   const size_t end = field.find_last_not_of(' ');
   const std::string text = end == std::string::npos ? "" : field.substr(0, end + 1);
-  return "'" + escaped(text) + (text.size() == width ? "' unpadded" : "' blank-padded");
+  return "'" + EscapedText(text) + (text.size() == width ? "' unpadded" : "' blank-padded");
 }
 
 std::string formsOf(const void *record, const std::vector<Text> &fields) {
@@ -174,7 +160,7 @@ std::string namesOf(const VARIANT &v) {
     SafeArrayGetElement(array, &i, &name);
     std::string text;
     for (UINT c = 0; c < SysStringLen(name); ++c) text += name[c] < 0x80 ? char(name[c]) : '?';
-    out += (i == lower ? " " : "|") + escaped(text);
+    out += (i == lower ? " " : "|") + EscapedText(text);
     SysFreeString(name);
   }
   return out;

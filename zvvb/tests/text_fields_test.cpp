@@ -3,30 +3,15 @@
 // text, and what must stay untouched).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "hex_dump.h"
 #include "text_fields.h"
 
 namespace {
-
-std::string shown(const std::string &bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c == 0)
-      out += "\\0";
-    else if (c < 0x20 || c >= 0x7f) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    } else
-      out += static_cast<char>(c);
-  }
-  return out;
-}
 
 std::string nuls(size_t n) { return std::string(n, '\0'); }
 std::string blanks(size_t n) { return std::string(n, ' '); }
@@ -51,7 +36,7 @@ TEST(FieldToServer, Cases) {
   for (const auto &c : cases) {
     std::string field = c.field;
     zvvb::FieldToServer(field.data(), static_cast<int32_t>(field.size()));
-    EXPECT_EQ(c.expected, field) << c.name << ": got \"" << shown(field) << "\", expected \"" << shown(c.expected)
+    EXPECT_EQ(c.expected, field) << c.name << ": got \"" << EscapedText(field) << "\", expected \"" << EscapedText(c.expected)
                                  << "\"";
   }
 }
@@ -72,7 +57,7 @@ TEST(FieldToVb, Cases) {
   for (const auto &c : cases) {
     std::string field = c.field;
     zvvb::FieldToVb(field.data(), static_cast<int32_t>(field.size()));
-    EXPECT_EQ(c.expected, field) << c.name << ": got \"" << shown(field) << "\", expected \"" << shown(c.expected)
+    EXPECT_EQ(c.expected, field) << c.name << ": got \"" << EscapedText(field) << "\", expected \"" << EscapedText(c.expected)
                                  << "\"";
   }
 }

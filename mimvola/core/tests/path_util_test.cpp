@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "environment.h"
 #include "path_util.h"
 #include "test_dir.h"
 
@@ -207,15 +208,9 @@ TEST(FullPath, PiecesOfTheFullPath) {
 
 TEST(ExpandPathVariables, ReferencesAndTheirFailures) {
   TestDir dir;
-#ifdef _WIN32
-  _putenv_s("MIMVOLA_TEST_DIR", dir.root().c_str());
-  _putenv_s("MIMVOLA_TEST_LOOP", "$(MIMVOLA_TEST_LOOP)x");
-  _putenv_s("MIMVOLA_TEST_LEAF", "leaf");
-#else
-  setenv("MIMVOLA_TEST_LEAF", "leaf", 1);
-  setenv("MIMVOLA_TEST_DIR", dir.root().c_str(), 1);
-  setenv("MIMVOLA_TEST_LOOP", "$(MIMVOLA_TEST_LOOP)x", 1);
-#endif
+  SetEnv("MIMVOLA_TEST_DIR", dir.root().c_str());
+  SetEnv("MIMVOLA_TEST_LOOP", "$(MIMVOLA_TEST_LOOP)x");
+  SetEnv("MIMVOLA_TEST_LEAF", "leaf");
   const std::string expanded = ExpandPathVariables("$(MIMVOLA_TEST_DIR)\\$(MIMVOLA_TEST_LEAF)\\$(MIMVOLA_TEST_LEAF).x");
   EXPECT_EQ(native(expanded), native(dir.root() + "\\leaf\\leaf.x")) << "every occurrence replaced";
   EXPECT_EQ(ExpandPathVariables("$(MIMVOLA_TEST_UNSET_NAME)\\x"), "");

@@ -10,18 +10,13 @@
 
 #include "file_time.h"
 #include "rfc822_date.h"
+#include "system_time.h"
 #include "time_util.h"
 
 namespace {
 
 int64_t utcTicks(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
-  SYSTEMTIME t = {};
-  t.wYear = year;
-  t.wMonth = month;
-  t.wDay = day;
-  t.wHour = hour;
-  t.wMinute = minute;
-  t.wSecond = second;
+  const SYSTEMTIME t = SystemTimeOf(year, month, day, hour, minute, second);
   FILETIME f;
   EXPECT_TRUE(SystemTimeToFileTime(&t, &f));
   return FileTimeTicks(f);
@@ -90,14 +85,8 @@ TEST(ZoneMinutes, NamesLettersAndOffsets) {
 }
 
 TEST(Rfc822DateText, WritesTheDateAndReplacesAnInvalidRecord) {
-  SYSTEMTIME t = {};
-  t.wYear = 2019;
-  t.wMonth = 1;
-  t.wDay = 15;
+  SYSTEMTIME t = SystemTimeOf(2019, 1, 15, 8, 5, 9);
   t.wDayOfWeek = 2;
-  t.wHour = 8;
-  t.wMinute = 5;
-  t.wSecond = 9;
   char buffer[64];
   EXPECT_STREQ(Rfc822DateText(&t, buffer), "Tue, 15 Jan 2019");
   EXPECT_STREQ(Rfc822DateTimeText(t, buffer), "Tue, 15 Jan 2019 08:05:09");

@@ -5,22 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "system_time.h"
 #include "time_util.h"
 
 namespace {
 
 constexpr int64_t kEpoch = 116444736000000000LL;
-
-SYSTEMTIME date(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0, WORD second = 0) {
-  SYSTEMTIME t = {};
-  t.wYear = year;
-  t.wMonth = month;
-  t.wDay = day;
-  t.wHour = hour;
-  t.wMinute = minute;
-  t.wSecond = second;
-  return t;
-}
 
 int64_t ticksOf(const SYSTEMTIME &t) {
   FILETIME f;
@@ -62,8 +52,8 @@ TEST(UnixTime, ToFileTimeIsExact) {
 }
 
 TEST(FileTimeCounts, DaysSecondsMillisecondsAndArithmetic) {
-  const FILETIME t = FileTimeFromTicks(ticksOf(date(2019, 1, 15, 10, 30, 0)));
-  const FILETIME u = FileTimeFromTicks(ticksOf(date(2019, 1, 10, 23, 59, 59)));
+  const FILETIME t = FileTimeFromTicks(ticksOf(SystemTimeOf(2019, 1, 15, 10, 30, 0)));
+  const FILETIME u = FileTimeFromTicks(ticksOf(SystemTimeOf(2019, 1, 10, 23, 59, 59)));
   EXPECT_EQ(DaysBetween(t, u), 5);
   EXPECT_EQ(DaysBetween(u, t), -5);
   EXPECT_EQ(FileTimeSeconds(t) - FileTimeSeconds(u), 4 * 86400 + 10 * 3600 + 30 * 60 + 1);
@@ -118,26 +108,26 @@ TEST(ParseTimestamp, ReadsTheFieldsThatTheTextHolds) {
     EXPECT_EQ(t.wDayOfWeek, 0) << c.text;
     EXPECT_EQ(t.wMilliseconds, 0) << c.text;
   }
-  EXPECT_EQ(FileTimeTicks(TimestampToFileTime("2019-01-15, 10:30:00")), ticksOf(date(2019, 1, 15, 10, 30, 0)));
+  EXPECT_EQ(FileTimeTicks(TimestampToFileTime("2019-01-15, 10:30:00")), ticksOf(SystemTimeOf(2019, 1, 15, 10, 30, 0)));
   EXPECT_EQ(FileTimeTicks(TimestampToFileTime("2019-13-01")), 0);
 }
 
 TEST(Calendar, DayOfYearAndWeekNumber) {
-  EXPECT_EQ(DayOfYearOf(date(2019, 1, 1)), 1);
-  EXPECT_EQ(DayOfYearOf(date(2019, 2, 1)), 32);
-  EXPECT_EQ(DayOfYearOf(date(2020, 12, 31)), 366);
+  EXPECT_EQ(DayOfYearOf(SystemTimeOf(2019, 1, 1)), 1);
+  EXPECT_EQ(DayOfYearOf(SystemTimeOf(2019, 2, 1)), 32);
+  EXPECT_EQ(DayOfYearOf(SystemTimeOf(2020, 12, 31)), 366);
   const struct {
     SYSTEMTIME day;
     int firstDay, week;
   } cases[] = {
-      {date(2015, 1, 1), 1, 1},     // a Thursday
-      {date(2016, 1, 1), 1, 53},    // a Friday, in the last week of 2015
-      {date(2016, 1, 4), 1, 1},     // the first Monday
-      {date(2018, 12, 31), 1, 1},   // a Monday, first week of 2019
-      {date(2020, 12, 31), 1, 53},  // 2020 has 53 weeks
-      {date(2019, 6, 15), 1, 24},
-      {date(2021, 1, 3), 1, 53},    // a Sunday
-      {date(2021, 1, 3), 0, 1},     // weeks starting on Sunday
+      {SystemTimeOf(2015, 1, 1), 1, 1},     // a Thursday
+      {SystemTimeOf(2016, 1, 1), 1, 53},    // a Friday, in the last week of 2015
+      {SystemTimeOf(2016, 1, 4), 1, 1},     // the first Monday
+      {SystemTimeOf(2018, 12, 31), 1, 1},   // a Monday, first week of 2019
+      {SystemTimeOf(2020, 12, 31), 1, 53},  // 2020 has 53 weeks
+      {SystemTimeOf(2019, 6, 15), 1, 24},
+      {SystemTimeOf(2021, 1, 3), 1, 53},    // a Sunday
+      {SystemTimeOf(2021, 1, 3), 0, 1},     // weeks starting on Sunday
   };
   for (const auto &c : cases)
     EXPECT_EQ(WeekNumberOf(c.day, c.firstDay), c.week)

@@ -12,17 +12,10 @@
 #include <vector>
 
 #include "core_util.h"
+#include "environment.h"
 #include "notify.h"
 
 namespace {
-
-void SetEnv(const char *name, const char *value) {
-#ifdef _WIN32
-  _putenv_s(name, value);
-#else
-  setenv(name, value, 1);
-#endif
-}
 
 // The stand-in's log from the point where the object was made.
 class CallLog {

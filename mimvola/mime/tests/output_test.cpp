@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "environment.h"
 #include "line_reader.h"
 #include "mime_api.h"
 #include "mime_object.h"
@@ -28,14 +29,6 @@ std::string Repeat(const std::string &s, int n) {
   std::string out;
   while (n-- > 0) out += s;
   return out;
-}
-
-void SetEnv(const char *name, const char *value) {
-#ifdef _WIN32
-  _putenv_s(name, value);
-#else
-  setenv(name, value, 1);
-#endif
 }
 
 // The login the stand-in server library reports: kind, and for a user (1)

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "hex_dump.h"
 #include "php_engine.h"
 #include "sample_record.h"
 
 namespace {
 
-using sample::Hex;
 using testing_php::Eval;
 using testing_php::Export;
 using testing_php::Identical;
@@ -68,11 +68,11 @@ TEST(User, EmptyArraySetsDefaultsAndLeavesNestedAndReserved) {
   EXPECT_EQ(0, user.Status);
   EXPECT_EQ(0, user.AllowMultipleLogins);
   EXPECT_EQ(0u, user.LastCall.dwLowDateTime | user.LastCall.dwHighDateTime);
-  EXPECT_EQ(Hex(std::string(1, '\0') + std::string(31, '\xAA')), Hex(Bytes(user, offsetof(records::User, From), 32))) << "From";
+  EXPECT_EQ(HexOf(std::string(1, '\0') + std::string(31, '\xAA')), HexOf(Bytes(user, offsetof(records::User, From), 32))) << "From";
   for (int i = 0; i < 10; ++i) EXPECT_EQ(0, user.Security[i][0]) << "Security[" << i << "]";
-  EXPECT_EQ(Hex(std::string(88, '\xAA')), Hex(Bytes(user, offsetof(records::User, Info), 88))) << "Info";
-  EXPECT_EQ(Hex(std::string(4, '\xAA')), Hex(Bytes(user, 396, 4))) << "reserved at 396";
-  EXPECT_EQ(Hex(std::string(4, '\xAA')), Hex(Bytes(user, 740, 4))) << "reserved at 740";
+  EXPECT_EQ(HexOf(std::string(88, '\xAA')), HexOf(Bytes(user, offsetof(records::User, Info), 88))) << "Info";
+  EXPECT_EQ(HexOf(std::string(4, '\xAA')), HexOf(Bytes(user, 396, 4))) << "reserved at 396";
+  EXPECT_EQ(HexOf(std::string(4, '\xAA')), HexOf(Bytes(user, 740, 4))) << "reserved at 740";
 }
 
 TEST(User, SecurityListIsReadByPath) {
@@ -130,7 +130,7 @@ TEST(WriteOnly, RecordsAndFieldsThatAreNeverReadBack) {
     Value array;
     Eval("['day' => [1, 2, 3, 4, 5, 6, 7]]", array);
     BindWeekHours(array.get(), &hours, 1);
-    EXPECT_EQ(Hex(std::string(28, '\xAA')), Hex(Bytes(hours, 0, 28))) << "WeekHours";
+    EXPECT_EQ(HexOf(std::string(28, '\xAA')), HexOf(Bytes(hours, 0, 28))) << "WeekHours";
   }
   {
     records::SecurityProfile profile;
@@ -138,7 +138,7 @@ TEST(WriteOnly, RecordsAndFieldsThatAreNeverReadBack) {
     Value array;
     Eval("['LogonHours' => ['day' => [1, 2, 3, 4, 5, 6, 7]]]", array);
     BindSecurityProfile(array.get(), &profile, 1);
-    EXPECT_EQ(Hex(std::string(28, '\xAA')), Hex(Bytes(profile, offsetof(records::SecurityProfile, LogonHours), 28)))
+    EXPECT_EQ(HexOf(std::string(28, '\xAA')), HexOf(Bytes(profile, offsetof(records::SecurityProfile, LogonHours), 28)))
         << "SecurityProfile.LogonHours";
   }
   {
@@ -149,7 +149,7 @@ TEST(WriteOnly, RecordsAndFieldsThatAreNeverReadBack) {
     BindModemProfile(array.get(), &modem, 1);
     EXPECT_STREQ("CONNECT 9600", modem.ExtraBaudResults[0]);
     EXPECT_EQ(0, modem.ExtraBaudResults[9][0]);
-    EXPECT_EQ(Hex(std::string(40, '\xAA')), Hex(Bytes(modem, offsetof(records::ModemProfile, ExtraBaudResultNumbers), 40)))
+    EXPECT_EQ(HexOf(std::string(40, '\xAA')), HexOf(Bytes(modem, offsetof(records::ModemProfile, ExtraBaudResultNumbers), 40)))
         << "ExtraBaudResultNumbers";
   }
   {
@@ -159,7 +159,7 @@ TEST(WriteOnly, RecordsAndFieldsThatAreNeverReadBack) {
     Eval("['Count' => 1, 'Items' => [['Selection' => 'X']]]", array);
     BindMenuDef(array.get(), &menu, 1);
     EXPECT_EQ(1, menu.Count);
-    EXPECT_EQ(Hex(std::string(148, '\xAA')), Hex(Bytes(menu, offsetof(records::MenuDef, Items), 148))) << "Items[0]";
+    EXPECT_EQ(HexOf(std::string(148, '\xAA')), HexOf(Bytes(menu, offsetof(records::MenuDef, Items), 148))) << "Items[0]";
   }
 }
 
@@ -188,7 +188,7 @@ TEST(FullConfDesc, PartsConvertedOnlyWhenPresent) {
   Eval("['Public' => ['Number' => 3]]", array);
   BindFullConfDesc(array.get(), &conference, 1);
   EXPECT_EQ(3, conference.Public.Number);
-  EXPECT_EQ(Hex(std::string(16, '\xAA')), Hex(Bytes(conference, offsetof(records::FullConfDesc, Paths), 16))) << "Paths";
+  EXPECT_EQ(HexOf(std::string(16, '\xAA')), HexOf(Bytes(conference, offsetof(records::FullConfDesc, Paths), 16))) << "Paths";
 }
 
 TEST(FindData, PairUnderItsOwnNames) {
@@ -213,7 +213,7 @@ TEST(FindData, PairUnderItsOwnNames) {
   EXPECT_EQ(0x20u, static_cast<uint32_t>(bound.dwFileAttributes));
   EXPECT_STREQ("readme.txt", bound.cFileName);
   EXPECT_EQ(std::string("ABCDEFGHIJKLMN"), std::string(bound.cAlternateFileName, 14));
-  EXPECT_EQ(Hex("\xAA\xAA"), Hex(Bytes(bound, 318, 2))) << "padding";
+  EXPECT_EQ(HexOf("\xAA\xAA"), HexOf(Bytes(bound, 318, 2))) << "padding";
 }
 
 }  // namespace

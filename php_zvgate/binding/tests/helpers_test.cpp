@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "hex_dump.h"
 #include "php_engine.h"
 #include "sample_record.h"
 
 namespace {
 
-using sample::Hex;
 using testing_php::Eval;
 using testing_php::Export;
 using testing_php::Identical;
@@ -119,7 +119,7 @@ TEST(SelfHoldingArray, WalksEnd) {
 
     uint8_t buffer[16] = {};
     EXPECT_EQ(4u, FlattenArray(array.get(), buffer, sizeof buffer)) << name;
-    EXPECT_EQ(Hex("\x01why"), Hex(std::string(reinterpret_cast<char *>(buffer), 4))) << name;
+    EXPECT_EQ(HexOf("\x01why"), HexOf(std::string(reinterpret_cast<char *>(buffer), 4))) << name;
     // The walks leave no mark on the array.
     EXPECT_FALSE(GC_IS_RECURSIVE(table)) << name;
     BreakSelfHolding(array);
@@ -145,7 +145,7 @@ TEST(Lookups, ReferencesAndIndirectElementsAreFollowed) {
   EXPECT_TRUE(viaPath && Z_TYPE_P(viaPath) == IS_LONG && Z_LVAL_P(viaPath) == 8) << Export(viaPath);
   uint8_t buffer[8] = {};
   EXPECT_EQ(6u, FlattenArray(array.get(), buffer, sizeof buffer));
-  EXPECT_EQ(Hex("\x05text\x08"), Hex(std::string(reinterpret_cast<char *>(buffer), 6)));
+  EXPECT_EQ(HexOf("\x05text\x08"), HexOf(std::string(reinterpret_cast<char *>(buffer), 6)));
 }
 
 struct GetterCase {
@@ -212,7 +212,7 @@ TEST(Lookups, GetStringByKeyStaysInsideTheField) {
     memset(field, 0xCC, sizeof field);
     field[c.width] = '\xEE';
     EXPECT_EQ(field, GetStringByKey(array.table(), "t", field, c.width, c.fallback));
-    EXPECT_EQ(Hex(c.expected + "\xEE"), Hex(std::string(field, c.width + 1))) << c.array << " width " << c.width;
+    EXPECT_EQ(HexOf(c.expected + "\xEE"), HexOf(std::string(field, c.width + 1))) << c.array << " width " << c.width;
   }
 }
 
@@ -377,7 +377,7 @@ TEST(Flatten, BytesAndRoom) {
     memset(buffer, 0xEE, sizeof buffer);
     const size_t written = FlattenArray(array.get(), buffer, c.size);
     EXPECT_EQ(c.expected.size(), written) << c.array << " size " << c.size;
-    EXPECT_EQ(Hex(c.expected + "\xEE"), Hex(std::string(reinterpret_cast<char *>(buffer), c.expected.size() + 1)))
+    EXPECT_EQ(HexOf(c.expected + "\xEE"), HexOf(std::string(reinterpret_cast<char *>(buffer), c.expected.size() + 1)))
         << c.array << " size " << c.size;
   }
   Value array, text;

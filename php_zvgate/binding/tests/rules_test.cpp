@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "hex_dump.h"
 #include "php_engine.h"
 #include "sample_record.h"
 
 namespace {
 
-using sample::Hex;
 using sample::kSample;
 using sample::Le;
 using testing_php::Eval;
@@ -145,7 +145,7 @@ TEST(Bind, EachKind) {
     Eval(c.array, array);
     binding::BindRecord(array.get(), kSample, record.data(), 1);
     const std::string got(reinterpret_cast<const char *>(record.data()) + c.offset, c.expected.size());
-    EXPECT_EQ(Hex(c.expected), Hex(got)) << c.what << ": " << c.array;
+    EXPECT_EQ(HexOf(c.expected), HexOf(got)) << c.what << ": " << c.array;
   }
 }
 
@@ -177,7 +177,7 @@ TEST(Bind, ReferenceToAnArrayIsFollowed) {
   Eval("['Long' => 42]", array);
   ZVAL_MAKE_REF(array.get());
   binding::BindRecord(array.get(), kSample, record.data(), 1);
-  EXPECT_EQ(Hex(Le(42, 4)), Hex(std::string(reinterpret_cast<char *>(record.data()), 4)));
+  EXPECT_EQ(HexOf(Le(42, 4)), HexOf(std::string(reinterpret_cast<char *>(record.data()), 4)));
 }
 
 TEST(Bind, DirectionZeroConverts) {
@@ -197,8 +197,8 @@ TEST(Bind, NestedArrayHoldingItselfIsReadOnce) {
   Eval("(function () { $a = ['Id' => 6, 'Long' => 1]; $a['Inner'] = &$a; return $a; })()", array);
   std::vector<uint8_t> record(kSample.size, 0);
   binding::BindRecord(array.get(), kSample, record.data(), 1);
-  EXPECT_EQ(Hex(Le(1, 4)), Hex(std::string(reinterpret_cast<char *>(record.data()), 4))) << "Long";
-  EXPECT_EQ(Hex(Le(6, 4)), Hex(std::string(reinterpret_cast<char *>(record.data()) + 80, 4))) << "Inner.Id";
+  EXPECT_EQ(HexOf(Le(1, 4)), HexOf(std::string(reinterpret_cast<char *>(record.data()), 4))) << "Long";
+  EXPECT_EQ(HexOf(Le(6, 4)), HexOf(std::string(reinterpret_cast<char *>(record.data()) + 80, 4))) << "Inner.Id";
   zend_hash_str_del(array.table(), "Inner", 5);  // break the cycle
 }
 

@@ -48,16 +48,4 @@ inline std::string Le(uint64_t value, size_t width) {
   return bytes;
 }
 
-// Bytes shown as hex, for messages.
-inline std::string Hex(const std::string &bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned char c : bytes) {
-    if (!text.empty()) text += ' ';
-    text += kDigits[c >> 4];
-    text += kDigits[c & 15];
-  }
-  return text;
-}
-
 }  // namespace sample
