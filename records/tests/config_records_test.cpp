@@ -1,8 +1,8 @@
-// The configuration records' tables against what their two other users walk:
-// the text fields the Visual Basic conversion rewrites, and the alignment and
-// block-or-member form of the configuration wire. Offsets and widths are held
-// by static_asserts; these catch a wrong kind (text taken for bytes, an
-// enumeration taken for an integer, a list the conversion must skip).
+// The configuration records' tables against what the Visual Basic conversion
+// walks: the text fields it rewrites (their wire forms are checked beside the
+// wire code). Offsets and widths are held by static_asserts; these catch a
+// wrong kind (text taken for bytes, a list the conversion must skip), and two
+// names of one wire type drifting apart.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -95,75 +95,6 @@ TEST(ConfigRecords, TextFieldsAsTheVisualBasicConversionWalksThem) {
   for (const auto &c : cases) {
     EXPECT_EQ(c.expected, vbWalk(c.record)) << c.record.name << ": text fields got \"" << vbWalk(c.record)
                                             << "\", expected \"" << c.expected << "\"";
-  }
-}
-
-uint32_t wireAlignment(const RecordDesc &record) {
-  uint32_t alignment = 1;
-  for (const auto &field : record) {
-    uint32_t a = 1;
-    switch (field.kind) {
-      case FieldKind::Int32:
-      case FieldKind::Bool32:
-      case FieldKind::Enum32:
-      case FieldKind::FileTime: a = 4; break;
-      case FieldKind::UInt16:
-      case FieldKind::Enum16: a = 2; break;
-      case FieldKind::Nested: a = wireAlignment(*field.nested); break;
-      default: a = 1; break;
-    }
-    if (a > alignment) alignment = a;
-  }
-  return alignment;
-}
-
-// Walked member by member on the wire: an enumeration, or bytes that are not sent.
-bool wireComplex(const RecordDesc &record) {
-  for (const auto &field : record) {
-    if (field.kind == FieldKind::Enum32 || field.kind == FieldKind::Enum16 || field.kind == FieldKind::Padding)
-      return true;
-    if (field.kind == FieldKind::Nested && wireComplex(*field.nested)) return true;
-  }
-  return false;
-}
-
-TEST(ConfigRecords, WireAlignmentAndForm) {
-  static const struct {
-    const RecordDesc &record;
-    uint32_t alignment;
-    bool complex;
-  } cases[] = {
-      {records::describe<records::FullRigvane>(), 4, true},
-      {records::describe<records::Rigvane>(), 4, true},
-      {records::describe<records::TelnetServerConfig>(), 4, true},
-      {records::describe<records::FtpServerConfig>(), 4, true},
-      {records::describe<records::Pop3ServerConfig>(), 4, true},
-      {records::describe<records::NntpServerConfig>(), 4, true},
-      {records::describe<records::SmtpServerConfig>(), 4, false},
-      {records::describe<records::HttpServerConfig>(), 4, true},
-      {records::describe<records::HttpAuthOptions>(), 4, false},
-      {records::describe<records::ServerTimeouts>(), 4, false},
-      {records::describe<records::LogSettings>(), 4, true},
-      {records::describe<records::ConfPaths>(), 1, false},
-      {records::describe<records::ComputerConfig>(), 4, false},
-      {records::describe<records::IpPort>(), 4, false},
-      {records::describe<records::SecurityProfile>(), 4, false},
-      {records::describe<records::WeekHours>(), 4, false},
-      {records::describe<records::ShortConfDesc>(), 4, false},
-      {records::describe<records::FullConfDesc>(), 4, false},
-      {records::describe<records::ConfDesc>(), 4, false},
-      {records::describe<records::ConferenceGroup>(), 4, false},
-      {records::describe<records::ShortModemProfile>(), 4, false},
-      {records::describe<records::Door>(), 4, false},
-      {records::describe<records::Language>(), 1, false},
-      {records::describe<records::ModemProfile>(), 4, false},
-      {records::describe<records::NodeConfig>(), 4, false},
-  };
-  for (const auto &c : cases) {
-    EXPECT_EQ(c.alignment, wireAlignment(c.record))
-        << c.record.name << ": alignment got " << wireAlignment(c.record) << ", expected " << c.alignment;
-    EXPECT_EQ(c.complex, wireComplex(c.record))
-        << c.record.name << ": complex got " << wireComplex(c.record) << ", expected " << c.complex;
   }
 }
 
