@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing and builds the three trees: build/linux (native:
-# the PHP module, stand-ins, portable code), build/win32 and build/win64
+# Installs what is missing and builds the four trees: build/linux (native:
+# the PHP module, stand-ins, portable code), build/sanitize (the same under
+# clang's sanitizers, and the fuzz targets), build/win32 and build/win64
 # (mingw-w64 cross builds, tested under Wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,12 +9,16 @@ top=$PWD
 
 scripts/install-deps.sh
 
+# A tree is configured once, and again when this script's options for it change.
 configure() {
   local tree=$1
   shift
-  [ -f "build/$tree/CMakeCache.txt" ] ||
-    cmake -S . -B "build/$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"build/$tree.configure.log" 2>&1 ||
+  local options="$*"
+  [ -f "build/$tree/CMakeCache.txt" ] && [ "$(cat "build/$tree.configure.options" 2>/dev/null)" = "$options" ] &&
+    return 0
+  cmake -S . -B "build/$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"build/$tree.configure.log" 2>&1 ||
     { cat "build/$tree.configure.log"; exit 1; }
+  echo "$options" >"build/$tree.configure.options"
 }
 
 # Each Windows tree has a Wine prefix of its own, made once.
@@ -27,20 +32,23 @@ make_wine_prefix() {
 mkdir -p build
 configure win32 -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw-i686.cmake"
 configure win64 -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw-x86_64.cmake"
-configure linux -DZV_WINDOWS_TEST_TREES="$top/build/win32;$top/build/win64"
+# The sanitizer tree: the native build under ASan and UBSan, with the fuzz
+# targets (their regression inputs replay as tests; scripts/fuzz.sh fuzzes).
+configure sanitize -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DZV_SANITIZE=ON -DZV_FUZZ=ON
+configure linux -DZV_WINDOWS_TEST_TREES="$top/build/win32;$top/build/win64" -DZV_SANITIZER_TEST_TREE="$top/build/sanitize"
 
 pids=()
 for tree in win32 win64; do make_wine_prefix $tree & pids+=($!); done
 jobs=$(nproc)
-for tree in linux win32 win64; do
+for tree in linux sanitize win32 win64; do
   cmake --build "build/$tree" -j "$jobs" >"build/$tree.build.log" 2>&1 &
   pids+=($!)
 done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 if [ $status -ne 0 ]; then
-  for tree in linux win32 win64; do grep -B2 -A8 -E 'error|Error' "build/$tree.build.log" | head -60; done
+  for tree in linux sanitize win32 win64; do grep -B2 -A8 -E 'error|Error' "build/$tree.build.log" | head -60; done
   echo "build failed; logs in build/*.build.log" >&2
   exit 1
 fi
-echo "built: build/linux, build/win32, build/win64"
+echo "built: build/linux, build/sanitize, build/win32, build/win64"

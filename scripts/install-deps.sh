@@ -8,6 +8,7 @@ packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools
   wine wine64 wine32:i386
   php8.2-dev php8.2-cli libphp8.2-embed php-parser
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
