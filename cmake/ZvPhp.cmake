@@ -7,8 +7,9 @@ execute_process(COMMAND php-config --extension-dir OUTPUT_VARIABLE ZV_PHP_EXTENS
 get_filename_component(ZV_PHP_BUILD_DIR ${ZV_PHP_EXTENSION_DIR}/build ABSOLUTE)
 set(ZV_PHP_RUN_TESTS ${ZV_PHP_BUILD_DIR}/run-tests.php)
 
-# zv_php_arginfo(STUB): generates <name>_arginfo.h for STUB into the current
-# binary directory and adds that directory to INCLUDE_DIRS_VAR's list.
+# zv_php_arginfo(STUB): generates <name>_arginfo.h for STUB (<name>.stub.php)
+# into arginfo/ of the current binary directory, made by the target
+# <name>_arginfo; the module target adds that directory to its include path.
 # gen_stub.php looks for its parser beside itself; Debian's php-parser is
 # linked there instead of the copy it would download.
 function(zv_php_arginfo stub)
