@@ -10,6 +10,7 @@
 
 #include "extension_helpers.h"
 #include "file_time.h"
+#include "file_contents.h"
 #include "zvsrv2_control.h"
 
 namespace {
@@ -96,10 +97,7 @@ class CopyToServerTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << contents;
     return path.string();
   }
-  std::string serverContents(const std::string &name) {
-    std::ifstream in(root_ / "server" / "file" / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string serverContents(const std::string &name) { return FileContents(root_ / "server" / "file" / name); }
   std::filesystem::path root_;
 };
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "file_contents.h"
 #include "zvsrv2_control.h"
 
 #ifndef _WIN32
@@ -70,10 +71,7 @@ void TestDir::write(const std::string &relative, const std::string &bytes) const
   EXPECT_TRUE(out.good()) << "writing " << relative;
 }
 
-std::string TestDir::read(const std::string &relative) const {
-  std::ifstream in(native(path(relative)), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string TestDir::read(const std::string &relative) const { return FileContents(native(path(relative))); }
 
 bool TestDir::exists(const std::string &relative) const { return std::filesystem::exists(native(path(relative))); }
 

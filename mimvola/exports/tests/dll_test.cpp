@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "file_contents.h"
 #include "mime_object.h"
 #include "mimvola.h"
 #include "zvsrv2_control.h"
@@ -17,11 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 const char kMessage[] =
     "From: a@b\r\n"
@@ -75,7 +71,7 @@ TEST_F(Dll, LocalFileIntoPartsAndAttachments) {
   ASSERT_EQ(GetMimeAttachmentInfo(o, 1, &info), -1);
   EXPECT_STREQ(info.fileName, "data.bin");
   EXPECT_EQ(info.fileSize, 5u);
-  EXPECT_EQ(ReadFile(info.filePath), std::string("\0\1\2\3\4", 5));
+  EXPECT_EQ(FileContents(info.filePath), std::string("\0\1\2\3\4", 5));
   EXPECT_EQ(GetMimeAttachmentInfo(o, 2, &info), 0);
   EXPECT_EQ(GetMimeAttachmentTotalSize(o), 5u);
   char name[260];
@@ -84,8 +80,8 @@ TEST_F(Dll, LocalFileIntoPartsAndAttachments) {
   EXPECT_EQ(FindMimeAttachmentIndex(o, "DATA.BIN", (dir_ / "out").string().c_str()), 0) << "no such directory";
   fs::create_directories(dir_ / "out");
   EXPECT_EQ(FindMimeAttachmentIndex(o, "DATA.BIN", (dir_ / "out").string().c_str()), 3);
-  EXPECT_EQ(ReadFile(dir_ / "out" / "data.bin"), std::string("\0\1\2\3\4", 5));
-  EXPECT_EQ(ReadFile(work_ + "MimeMail.dat"), "hello\n");
+  EXPECT_EQ(FileContents(dir_ / "out" / "data.bin"), std::string("\0\1\2\3\4", 5));
+  EXPECT_EQ(FileContents(work_ + "MimeMail.dat"), "hello\n");
   EXPECT_EQ(MimeMailHasHtml(o), 0);
   DeleteMimeObjectEx(&o);
   EXPECT_EQ(o, nullptr);
@@ -124,7 +120,7 @@ TEST_F(Dll, AFaultInsideTheCreateCallIsReportedAndReturned) {
     EXPECT_EQ(GetLastError(), 0xC0000005u) << "round " << round;
     EXPECT_TRUE(fs::is_empty(dir_ / "work")) << "round " << round << ": temporary files left";
   }
-  const std::string bytes = ReadFile(log);
+  const std::string bytes = FileContents(log);
   const std::string report = ReadText(log);
   fs::remove(log);
   EXPECT_NE(bytes.find("Application exception occurred:\r\n"), std::string::npos) << "not a text-mode file";
@@ -156,7 +152,7 @@ TEST_F(Dll, MimeFileFromPartsWithoutAttachments) {
   EXPECT_EQ(MimeMailHasHtml(o), 0);
   const std::string out = (dir_ / "out.eml").string();
   EXPECT_EQ(MakeMimeFileFromParts(o, out.c_str(), 2, "", nullptr), -1);
-  EXPECT_EQ(ReadFile(out),
+  EXPECT_EQ(FileContents(out),
             "From: a@b\nTo: c@d\nSubject: files\nMIME-Version: 1.0\n"
             "Content-Type: multipart/mixed; boundary=\"xyz\"\nX-ZvMimvola: v8.0.454.9\n\n"
             "--xyz\nContent-Type: text/plain\n\nhello\n--xyz--\n");

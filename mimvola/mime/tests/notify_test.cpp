@@ -13,6 +13,7 @@
 
 #include "core_util.h"
 #include "environment.h"
+#include "file_contents.h"
 #include "notify.h"
 
 namespace {
@@ -25,10 +26,7 @@ class CallLog {
   bool Usable() const { return !path_.empty(); }
 
  private:
-  std::string All() const {
-    std::ifstream in(path_, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string All() const { return FileContents(path_); }
   std::string path_;
   size_t start_ = 0;
 };

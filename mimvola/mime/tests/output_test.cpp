@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "environment.h"
+#include "file_contents.h"
 #include "line_reader.h"
 #include "mime_api.h"
 #include "mime_object.h"
@@ -19,11 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string Repeat(const std::string &s, int n) {
   std::string out;
@@ -170,7 +166,7 @@ TEST_F(Output, BodyTextInTheFormTheOptionsAskFor) {
     auto &o = Parse(c.message);
     EXPECT_TRUE(mimvola::ExtractBodyText(o, c.options)) << c.name;
     EXPECT_EQ(std::string(o.bodyTextPath), work_ + "MimeMail.dat") << c.name;
-    EXPECT_EQ(ReadFile(work_ + "MimeMail.dat"), c.expected) << c.name;
+    EXPECT_EQ(FileContents(work_ + "MimeMail.dat"), c.expected) << c.name;
     EXPECT_EQ(o.hasHtml, c.hasHtml) << c.name;
   }
 }
@@ -180,7 +176,7 @@ TEST_F(Output, BodyTextBesideAWorkPathWithoutSeparator) {
   auto &o = Parse(kMixed, work);
   EXPECT_TRUE(mimvola::ExtractBodyText(o, "plain;norfc"));
   EXPECT_EQ(std::string(o.bodyTextPath), work + "MimeMail.dat");
-  EXPECT_EQ(ReadFile(work + "MimeMail.dat"), "plain body\n");
+  EXPECT_EQ(FileContents(work + "MimeMail.dat"), "plain body\n");
 }
 
 TEST_F(Output, BodyTextThatCannotBeCreated) {
@@ -196,7 +192,7 @@ TEST_F(Output, BodyTextSkipsAPartWhoseContentIsGone) {
   ASSERT_EQ(o.parts.size(), 3u);
   fs::remove(o.parts[1].contentPath);
   EXPECT_TRUE(mimvola::ExtractBodyText(o, "plain;rfc"));
-  EXPECT_EQ(ReadFile(o.bodyTextPath), kAlternativeHeaders);
+  EXPECT_EQ(FileContents(o.bodyTextPath), kAlternativeHeaders);
 }
 
 // multipart/mixed holding a multipart/alternative and an attachment.
@@ -280,7 +276,7 @@ TEST_F(Output, MimeFileFromParts) {
   for (const auto &c : cases) {
     auto &o = Parse(c.message);
     EXPECT_EQ(mimvola::MakeMimeFile(o, Out().c_str(), c.flags, c.top, c.bottom), -1) << c.name;
-    EXPECT_EQ(ReadFile(Out()), c.expected) << c.name;
+    EXPECT_EQ(FileContents(Out()), c.expected) << c.name;
   }
 }
 
@@ -413,7 +409,7 @@ TEST_F(Output, MimeFileClosesEverySectionOnce) {
   for (const auto &c : cases) {
     auto &o = Parse(c.message);
     EXPECT_EQ(mimvola::MakeMimeFile(o, Out().c_str(), c.flags, nullptr, nullptr), -1) << c.name;
-    EXPECT_EQ(ReadFile(Out()), c.expected) << c.name;
+    EXPECT_EQ(FileContents(Out()), c.expected) << c.name;
   }
 }
 
@@ -443,7 +439,7 @@ TEST_F(Output, TheBottomTextGoesBeforeTheFirstUuencodedBlock) {
   for (const auto &c : cases) {
     auto &o = Parse("From: a@b\n\n" + c.body);
     EXPECT_EQ(mimvola::MakeMimeFile(o, Out().c_str(), 0, "T", "B"), -1) << c.name;
-    EXPECT_EQ(ReadFile(Out()), header + c.expected) << c.name;
+    EXPECT_EQ(FileContents(Out()), header + c.expected) << c.name;
   }
 }
 
@@ -472,7 +468,7 @@ TEST_F(Output, MimeFileFailures) {
     ASSERT_EQ(o.parts.size(), 3u);
     fs::remove(o.parts[2].rawPath);
     EXPECT_EQ(mimvola::MakeMimeFile(o, Out().c_str(), 0, nullptr, nullptr), 0) << "whole part";
-    EXPECT_EQ(ReadFile(Out()), std::string("From: a@b\nContent-Type: multipart/mixed; boundary=mix\n") + kMark +
+    EXPECT_EQ(FileContents(Out()), std::string("From: a@b\nContent-Type: multipart/mixed; boundary=mix\n") + kMark +
                                    "\n--mix\nContent-Type: text/plain\n\nplain body\n")
         << "whole part: what was written stays";
   }
@@ -482,7 +478,7 @@ TEST_F(Output, MimeFileFailures) {
     fs::remove(o.parts[0].contentPath);
     fs::remove(o.parts[1].rawPath);
     EXPECT_EQ(mimvola::MakeMimeFile(o, Out().c_str(), 0, "T", nullptr), -1) << "unreadable parts";
-    EXPECT_EQ(ReadFile(Out()),
+    EXPECT_EQ(FileContents(Out()),
               "--mix\nContent-Type: application/octet-stream; name=\"a.bin\"\n"
               "Content-Disposition: attachment; filename=\"a.bin\"\nContent-Transfer-Encoding: base64\n\nAAEC\n"
               "--mix--\n")

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "file_contents.h"
 #include "line_reader.h"
 #include "mime_object.h"
 #include "parser.h"
@@ -20,11 +21,6 @@ std::string Repeat(const std::string &s, int n) {
   std::string out;
   while (n-- > 0) out += s;
   return out;
-}
-
-std::string ReadFile(const char *path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class Parser : public ::testing::Test {
@@ -67,14 +63,14 @@ TEST_F(Parser, SinglePartMessageGivesHeaderAndBodyParts) {
   EXPECT_EQ(header.type, kTypeText);
   EXPECT_EQ(header.encoding, kEncoding7bit);
   EXPECT_STREQ(header.subtype, "plain");
-  EXPECT_EQ(ReadFile(header.contentPath), "From: a@b\nSubject: hi\nContent-Transfer-Encoding: 7bit\n\n");
+  EXPECT_EQ(FileContents(header.contentPath), "From: a@b\nSubject: hi\nContent-Transfer-Encoding: 7bit\n\n");
   EXPECT_NE(std::string(header.contentPath).find("rfc"), std::string::npos) << header.contentPath;
   const auto &body = o.parts[1];
   EXPECT_EQ(body.rfc822, 0);
   EXPECT_EQ(body.encoding, kEncoding7bit);
   EXPECT_STREQ(body.boundary, "");
   EXPECT_STREQ(body.rawPath, "");
-  EXPECT_EQ(ReadFile(body.contentPath), "line one\nline two\n");
+  EXPECT_EQ(FileContents(body.contentPath), "line one\nline two\n");
 }
 
 TEST_F(Parser, HeaderBlocksThatTakeTheWholeMessage) {
@@ -96,7 +92,7 @@ TEST_F(Parser, HeaderBlocksThatTakeTheWholeMessage) {
     auto &o = Parse(c.message);
     ASSERT_EQ(o.parts.size(), c.parts) << c.name;
     EXPECT_EQ(o.parts[0].rfc822, c.rfc822) << c.name;
-    EXPECT_EQ(ReadFile(o.parts[0].contentPath), c.headerFile) << c.name;
+    EXPECT_EQ(FileContents(o.parts[0].contentPath), c.headerFile) << c.name;
   }
 }
 
@@ -133,7 +129,7 @@ TEST_F(Parser, ParametersFarBehindTheTypeAreKept) {
                   "; boundary=zz\n\n--zz\n\npart\n--zz--\n");
   ASSERT_EQ(o.parts.size(), 2u);
   EXPECT_STREQ(o.parts[1].boundary, "--zz");
-  EXPECT_EQ(ReadFile(o.parts[1].contentPath), "part\n");
+  EXPECT_EQ(FileContents(o.parts[1].contentPath), "part\n");
 }
 
 TEST_F(Parser, TransferEncodings) {
@@ -166,7 +162,7 @@ TEST_F(Parser, DecodedBodies) {
   for (const auto &c : cases) {
     auto &o = Parse(std::string("To: x\nContent-Transfer-Encoding: ") + c.encoding + "\n\n" + c.body);
     ASSERT_EQ(o.parts.size(), 2u) << c.name;
-    EXPECT_EQ(ReadFile(o.parts[1].contentPath), c.content) << c.name;
+    EXPECT_EQ(FileContents(o.parts[1].contentPath), c.content) << c.name;
   }
 }
 
@@ -192,20 +188,20 @@ const char kAlternative[] =
 TEST_F(Parser, MultipartPartsHaveRawAndContentFiles) {
   auto &o = Parse(kAlternative);
   ASSERT_EQ(o.parts.size(), 3u);
-  EXPECT_EQ(ReadFile(o.parts[0].contentPath),
+  EXPECT_EQ(FileContents(o.parts[0].contentPath),
             "From: a@b\nTo: c@d\nMIME-Version: 1.0\nContent-Type: multipart/alternative; boundary=\"abc\"\n\n");
   const auto &plain = o.parts[1];
   const auto &html = o.parts[2];
   EXPECT_STREQ(plain.subtype, "plain");
   EXPECT_STREQ(plain.boundary, "--abc");
-  EXPECT_EQ(ReadFile(plain.rawPath), "--abc\nContent-Type: text/plain\n\nplain text\n");
-  EXPECT_EQ(ReadFile(plain.contentPath), "plain text\n");
+  EXPECT_EQ(FileContents(plain.rawPath), "--abc\nContent-Type: text/plain\n\nplain text\n");
+  EXPECT_EQ(FileContents(plain.contentPath), "plain text\n");
   EXPECT_NE(std::string(plain.contentPath).find("cnt"), std::string::npos) << plain.contentPath;
   EXPECT_STREQ(html.subtype, "html");
   EXPECT_EQ(html.encoding, kEncodingQuotedPrintable);
-  EXPECT_EQ(ReadFile(html.rawPath),
+  EXPECT_EQ(FileContents(html.rawPath),
             "--abc\nContent-Type: text/html\nContent-Transfer-Encoding: quoted-printable\n\n<p>caf=C3=A9</p>\n");
-  EXPECT_EQ(ReadFile(html.contentPath), "<p>caf\xc3\xa9</p>\n");
+  EXPECT_EQ(FileContents(html.contentPath), "<p>caf\xc3\xa9</p>\n");
   // The content file sits beside the raw file with the same unique part.
   std::string expected = html.rawPath;
   expected.replace(expected.rfind("raw"), 3, "cnt");
@@ -228,13 +224,13 @@ TEST_F(Parser, MultipartWithoutSectionLinesIsOneTextPart) {
   EXPECT_STREQ(p.subtype, "plain");
   EXPECT_EQ(p.encoding, kEncoding7bit);
   EXPECT_STREQ(p.boundary, "");
-  EXPECT_EQ(ReadFile(p.contentPath), "no sections\n--abcdef\nhere\n");
+  EXPECT_EQ(FileContents(p.contentPath), "no sections\n--abcdef\nhere\n");
 }
 
 TEST_F(Parser, ALineThatBeginsWithTheBoundaryEndsTheBody) {
   auto &o = Parse("To: x\nContent-Type: multipart/mixed; boundary=abc\n\n--abc\n\none\n--abcdef\ntwo\n--abc--\n");
   ASSERT_EQ(o.parts.size(), 2u);
-  EXPECT_EQ(ReadFile(o.parts[1].contentPath), "one\n");
+  EXPECT_EQ(FileContents(o.parts[1].contentPath), "one\n");
 }
 
 TEST_F(Parser, NestedMultipartStandsBeforeItsParts) {
@@ -248,11 +244,11 @@ TEST_F(Parser, NestedMultipartStandsBeforeItsParts) {
   EXPECT_EQ(o.parts[1].type, kTypeMultipart);
   EXPECT_STREQ(o.parts[1].boundary, "--in");
   EXPECT_STREQ(o.parts[1].contentPath, "");
-  EXPECT_EQ(ReadFile(o.parts[1].rawPath), "--out\nContent-Type: multipart/alternative; boundary=in\n\n");
+  EXPECT_EQ(FileContents(o.parts[1].rawPath), "--out\nContent-Type: multipart/alternative; boundary=in\n\n");
   EXPECT_STREQ(o.parts[2].boundary, "--in");
-  EXPECT_EQ(ReadFile(o.parts[2].contentPath), "inner plain\n");
+  EXPECT_EQ(FileContents(o.parts[2].contentPath), "inner plain\n");
   EXPECT_STREQ(o.parts[3].boundary, "--out");
-  EXPECT_EQ(ReadFile(o.parts[3].contentPath), std::string("\x89PNG", 4));
+  EXPECT_EQ(FileContents(o.parts[3].contentPath), std::string("\x89PNG", 4));
 }
 
 TEST_F(Parser, NestedMultipartWithoutCloserEndsAtTheOuterBoundary) {
@@ -263,14 +259,14 @@ TEST_F(Parser, NestedMultipartWithoutCloserEndsAtTheOuterBoundary) {
       "--out\n\nlost: its opener was taken by the inner walk\n"
       "--out--\n");
   ASSERT_EQ(o.parts.size(), 3u);
-  EXPECT_EQ(ReadFile(o.parts[2].contentPath), "inner\n");
+  EXPECT_EQ(FileContents(o.parts[2].contentPath), "inner\n");
 }
 
 TEST_F(Parser, APartWithoutAnEmptyLineStillEndsAtTheNextBoundary) {
   auto &o = Parse("To: x\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n--b\n\nsecond\n--b--\n");
   ASSERT_EQ(o.parts.size(), 3u);
-  EXPECT_EQ(ReadFile(o.parts[1].contentPath), "");
-  EXPECT_EQ(ReadFile(o.parts[2].contentPath), "second\n");
+  EXPECT_EQ(FileContents(o.parts[1].contentPath), "");
+  EXPECT_EQ(FileContents(o.parts[2].contentPath), "second\n");
 }
 
 TEST_F(Parser, EnclosedMessageGetsAHeaderPartOfItsOwn) {
@@ -279,7 +275,7 @@ TEST_F(Parser, EnclosedMessageGetsAHeaderPartOfItsOwn) {
   // the rest, and its scan decides parts[0].rfc822.
   ASSERT_EQ(o.parts.size(), 2u);
   EXPECT_EQ(o.parts[0].rfc822, 0);
-  EXPECT_EQ(ReadFile(o.parts[1].contentPath), "Subject: inner\nX-Y: z\n\ninner body\n");
+  EXPECT_EQ(FileContents(o.parts[1].contentPath), "Subject: inner\nX-Y: z\n\ninner body\n");
 }
 
 TEST_F(Parser, DeepNestingIsBounded) {

@@ -1,0 +1,9 @@
+#include "file_contents.h"
+
+#include <fstream>
+#include <iterator>
+
+std::string FileContents(const std::filesystem::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
