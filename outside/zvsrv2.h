@@ -43,15 +43,20 @@ ZVSRV2_API BOOL WINAPI GetChallengeString(LPSTR buffer, DWORD size);
 // Id; UpdateMessageFlags stores its MailFlags. OpenChannel gives a channel
 // by name; WriteChannel sends size bytes to a recipient on it.
 ZVSRV2_API int WINAPI GetNode(void);
-ZVSRV2_API int WINAPI ZelvaneLoggedIn(void *user);
-ZVSRV2_API BOOL WINAPI AddMessage(void *header, LPCSTR body);
-ZVSRV2_API BOOL WINAPI UpdateMessageFlags(void *header);
+ZVSRV2_API int WINAPI ZelvaneLoggedIn(records::User *user);
+ZVSRV2_API BOOL WINAPI AddMessage(records::MessageHeader *header, LPCSTR body);
+ZVSRV2_API BOOL WINAPI UpdateMessageFlags(records::MessageHeader *header);
 ZVSRV2_API DWORD WINAPI OpenChannel(LPCSTR name);
 ZVSRV2_API BOOL WINAPI WriteChannel(DWORD channel, DWORD recipient, DWORD type, const void *data, DWORD size);
 
 // Files of the server's "zv:" file system. The calls take the Win32 access,
-// share, disposition and seek values; a handle is a DWORD, -1 on failure.
-// Reads give 0 bytes at the end; a failed seek or size query gives -1.
+// share, disposition and seek values; a file handle is a DWORD, -1 on
+// failure. A find handle is pointer-sized (all 64 bits on the 64-bit build),
+// all bits set on failure. Reads give 0 bytes at the end; a failed seek or
+// size query gives -1.
+typedef uintptr_t ZvFindHandle;
+#define ZV_NO_FIND_HANDLE ((ZvFindHandle)-1)
+
 ZVSRV2_API DWORD WINAPI ZvCreateFile(LPCSTR name, DWORD access, DWORD share, DWORD disposition);
 ZVSRV2_API BOOL WINAPI ZvReadFile(DWORD handle, LPVOID buffer, DWORD count, DWORD *read);
 ZVSRV2_API BOOL WINAPI ZvWriteFile(DWORD handle, LPCVOID buffer, DWORD count, DWORD *written);
@@ -61,9 +66,9 @@ ZVSRV2_API BOOL WINAPI ZvGetFileTime(DWORD handle, FILETIME *lastWrite);
 ZVSRV2_API BOOL WINAPI ZvSetFileTime(DWORD handle, const FILETIME *lastWrite);
 ZVSRV2_API BOOL WINAPI ZvSetEndOfFile(DWORD handle);
 ZVSRV2_API BOOL WINAPI ZvCloseHandle(DWORD handle);
-ZVSRV2_API DWORD WINAPI ZvFindFirstFile(LPCSTR pattern, WIN32_FIND_DATAA *data);
-ZVSRV2_API BOOL WINAPI ZvFindNextFile(DWORD handle, WIN32_FIND_DATAA *data);
-ZVSRV2_API BOOL WINAPI ZvFindClose(DWORD handle);
+ZVSRV2_API ZvFindHandle WINAPI ZvFindFirstFile(LPCSTR pattern, WIN32_FIND_DATAA *data);
+ZVSRV2_API BOOL WINAPI ZvFindNextFile(ZvFindHandle handle, WIN32_FIND_DATAA *data);
+ZVSRV2_API BOOL WINAPI ZvFindClose(ZvFindHandle handle);
 ZVSRV2_API BOOL WINAPI ZvExistFile(LPCSTR name);
 ZVSRV2_API BOOL WINAPI ZvDeleteFile(LPCSTR name);
 ZVSRV2_API BOOL WINAPI ZvRenameFile(LPCSTR oldName, LPCSTR newName);
@@ -86,11 +91,6 @@ ZVSRV2_API DWORD WINAPI GetObjectFlags(LONG objectId);
 // filled in the server's text form (NUL-terminated within each field's
 // width). Pointer-sized values whose meaning the library keeps to itself
 // travel as LPVOID.
-typedef struct GeoIPRec {
-  BYTE Unshown[4];
-  char CountryCode[16];
-  char CountryName[32];
-} GeoIPRec;
 
 ZVSRV2_API BOOL WINAPI GetRigvane(records::Rigvane *rigvane);
 ZVSRV2_API BOOL WINAPI GetRigvaneEx(LPVOID key, LONG size, records::Rigvane *rigvane);
@@ -197,7 +197,7 @@ ZVSRV2_API BOOL WINAPI GetServiceByName(LPCSTR name, records::ServiceRec *servic
 ZVSRV2_API BOOL WINAPI RegisterService(records::ServiceRec *service);
 ZVSRV2_API BOOL WINAPI ZvGetZelvaneServerGuid(records::GuidRec *guid);
 ZVSRV2_API BOOL WINAPI ZvGetZelvaneQueueGuid(LPVOID queue, records::GuidRec *guid);
-ZVSRV2_API BOOL WINAPI ZvGetGeoIP(LPCSTR address, GeoIPRec *location, LPVOID extra);
+ZVSRV2_API BOOL WINAPI ZvGetGeoIP(LPCSTR address, records::GeoIPRec *location, LPVOID extra);
 
 // Texts: NUL-terminated within the size given, unless a length is returned
 // (see GetText). The profile calls take the size by reference and leave the

@@ -1,5 +1,5 @@
 // The exports of zvvb.dll, for 64-bit Visual Basic programs: each is a thin
-// call into the guard, the text conversion or the result builders.
+// call into the guarded record call, the text results or the array results.
 #include <windows.h>
 
 #include <oleauto.h>
@@ -11,161 +11,155 @@
 #include "zvrig.h"
 #include "zvsrv2.h"
 
-using zvvb::Guarded;
-
-// A call that carries records, its success as a Visual Basic boolean.
-#define ZVVB_BOOLEAN(Name, Params, Args, ...)                                              \
-  extern "C" LONG vb##Name Params {                                                        \
-    return Guarded(#Name, 0, [&] { return Name Args; }, __VA_ARGS__) ? -1 : 0;             \
-  }
-// A call that carries records, its 32-bit result unchanged (-1 when a handled
-// fault struck before the call returned).
-#define ZVVB_RAW32(Name, Params, Args, ...)                                                \
-  extern "C" LONG vb##Name Params {                                                        \
-    return static_cast<LONG>(Guarded(#Name, -1, [&] { return Name Args; }, __VA_ARGS__));  \
+// Each record call is one line: the wrapped function and how its result is
+// given. The export is a jump to the wrapper instance, so that its name is a
+// plain C name while its parameters are the wrapped function's own, passed
+// on unchanged.
+#define ZVVB_RECORD_CALL(Function, Rule)                                                              \
+  namespace {                                                                                         \
+  constexpr char k##Function##Name[] = #Function;                                                     \
+  }                                                                                                   \
+  extern "C" __attribute__((naked)) void vb##Function() {                                             \
+    asm("jmp %P0" ::"X"(&zvvb::RecordCall<&Function, zvvb::Result::Rule, k##Function##Name>::call)); \
   }
 
-ZVVB_BOOLEAN(GetRigvane, (records::Rigvane *a), (a), a)
-ZVVB_BOOLEAN(GetRigvaneEx, (LPVOID a, LONG b, records::Rigvane *c), (a, b, c), c)
-ZVVB_BOOLEAN(GetComputerConfig, (records::ComputerConfig *a), (a), a)
-ZVVB_BOOLEAN(GetComputerConfigEx, (LPCSTR a, records::ComputerConfig *b), (a, b), b)
-ZVVB_BOOLEAN(LookupName, (LPCSTR a, records::UserIdentity *b), (a, b), b)
-ZVVB_BOOLEAN(LoginUser, (LONG a, LPCSTR b, records::User *c), (a, b, c), c)
-ZVVB_BOOLEAN(LoginUserEx, (LONG a, LPCSTR b, LONG c, LPCSTR d, records::User *e), (a, b, c, d, e), e)
-ZVVB_BOOLEAN(LoginRadiusUser, (LONG a, BYTE b, LPCSTR c, LONG d, LPCSTR e, records::User *f), (a, b, c, d, e, f), f)
-ZVVB_RAW32(ZelvaneLoggedIn, (records::User *a), (a), a)
-ZVVB_BOOLEAN(GetObjectById, (LONG a, records::ObjectRec *b), (a, b), b)
-ZVVB_BOOLEAN(GetMultipleObjectsById, (LPVOID a, LONG b, records::ObjectRec *c), (a, b, c), c)
-ZVVB_BOOLEAN(GetObjectByName, (LONG a, LPCSTR b, records::ObjectRec *c, LPVOID d), (a, b, c, d), c)
-ZVVB_BOOLEAN(GetNextObjectByName, (records::ObjectRec *a, LPVOID b), (a, b), a)
-ZVVB_BOOLEAN(GetSecurityProfileByIndex, (LONG a, records::SecurityProfile *b), (a, b), b)
-ZVVB_BOOLEAN(GetSecurityProfileByName, (LPCSTR a, records::SecurityProfile *b), (a, b), b)
-ZVVB_BOOLEAN(GetConfDesc, (LONG a, records::ConfDesc *b), (a, b), b)
-ZVVB_BOOLEAN(GetConferenceGroup, (LONG a, records::ConferenceGroup *b), (a, b), b)
-ZVVB_BOOLEAN(GetFileArea, (LONG a, records::FileArea *b), (a, b), b)
-ZVVB_BOOLEAN(GetFileGroup, (LONG a, records::FileGroup *b), (a, b), b)
-ZVVB_BOOLEAN(GetDoor, (LONG a, records::Door *b), (a, b), b)
-ZVVB_BOOLEAN(GetLanguage, (LONG a, records::Language *b), (a, b), b)
-ZVVB_BOOLEAN(GetModemProfile, (LPCSTR a, records::ModemProfile *b), (a, b), b)
-ZVVB_BOOLEAN(GetNodeConfig, (LONG a, records::NodeConfig *b), (a, b), b)
-ZVVB_BOOLEAN(GetNodeInfo, (LONG a, records::NodeInfo *b), (a, b), b)
-ZVVB_BOOLEAN(GetNodeInfoByConnectionId, (LONG a, records::NodeInfo *b), (a, b), b)
-ZVVB_BOOLEAN(GetNodeInfoByName, (LPCSTR a, records::NodeInfo *b), (a, b), b)
-ZVVB_BOOLEAN(GetNodeInfos, (LONG a, LONG b, records::NodeInfo *c), (a, b, c), c)
-ZVVB_BOOLEAN(SetNodeInfo, (records::NodeInfo *a), (a), a)
-ZVVB_BOOLEAN(GetServerState, (LONG a, records::ServerState *b), (a, b), b)
-ZVVB_BOOLEAN(GetConnectionInfo, (LONG a, records::ConnectionInfo *b), (a, b), b)
-ZVVB_BOOLEAN(GetConnectionInfoFromChallenge, (LPCSTR a, records::ConnectionInfo *b), (a, b), b)
-ZVVB_BOOLEAN(AddFileRec, (records::FullFileRec *a), (a), a)
-ZVVB_BOOLEAN(DeleteFileRec, (records::FileRec *a, LONG b), (a, b), a)
-ZVVB_BOOLEAN(GetFileRecAbsolute, (LONG a, records::FileRec *b), (a, b), b)
-ZVVB_BOOLEAN(GetFileRecByNameArea, (LPCSTR a, LONG b, records::FileRec *c, LPVOID d), (a, b, c, d), c)
-ZVVB_BOOLEAN(GetFileRecByAreaName, (LONG a, LPCSTR b, records::FileRec *c, LPVOID d), (a, b, c, d), c)
-ZVVB_BOOLEAN(GetFileRecByAreaDate, (LONG a, LPVOID b, records::FileRec *c, LPVOID d), (a, b, c, d), c)
-ZVVB_BOOLEAN(GetFileRecByUploader, (LONG a, records::FileRec *b, LPVOID c), (a, b, c), b)
-ZVVB_BOOLEAN(GetFirstFileRec, (LONG a, records::FileRec *b, LPVOID c), (a, b, c), b)
-ZVVB_BOOLEAN(GetFullFileRec, (records::FileRec *a, records::FullFileRec *b), (a, b), a, b)
-ZVVB_BOOLEAN(GetLastFileRec, (LONG a, records::FileRec *b, LPVOID c), (a, b, c), b)
-ZVVB_BOOLEAN(GetNextFileRec, (LONG a, records::FileRec *b, LPVOID c), (a, b, c), b)
-ZVVB_BOOLEAN(GetPrevFileRec, (LONG a, records::FileRec *b, LPVOID c), (a, b, c), b)
-ZVVB_BOOLEAN(IncrementDownloadCount, (records::FileRec *a), (a), a)
-ZVVB_BOOLEAN(SearchFileRecByNameArea, (LPCSTR a, LONG b, records::FileRec *c, LPVOID d), (a, b, c, d), c)
-ZVVB_BOOLEAN(SearchFileRecByAreaName, (LONG a, LPCSTR b, records::FileRec *c, LPVOID d), (a, b, c, d), c)
-ZVVB_BOOLEAN(SearchFileRecByAreaDate, (LONG a, LPVOID b, records::FileRec *c, LPVOID d), (a, b, c, d), c)
-ZVVB_BOOLEAN(SearchFileRecByDateArea, (LPVOID a, LONG b, records::FileRec *c, LPVOID d), (a, b, c, d), c)
-ZVVB_BOOLEAN(SearchFileRecByUploader, (LONG a, records::FileRec *b, LPVOID c), (a, b, c), b)
-ZVVB_BOOLEAN(UpdateFileRec, (records::FileRec *a), (a), a)
-ZVVB_BOOLEAN(UpdateFullFileRec, (records::FullFileRec *a), (a), a)
-ZVVB_BOOLEAN(AddMessage, (records::MessageHeader *a, LPCSTR b), (a, b), a)
-ZVVB_BOOLEAN(DeleteMessage, (records::MessageHeader *a), (a), a)
-ZVVB_BOOLEAN(GetMessageById, (LONG a, LONG b, records::MessageHeader *c), (a, b, c), c)
-ZVVB_BOOLEAN(GetNextMessage, (records::MessageHeader *a), (a), a)
-ZVVB_BOOLEAN(GetPrevMessage, (records::MessageHeader *a), (a), a)
-ZVVB_BOOLEAN(IncrementReplyCount, (records::MessageHeader *a), (a), a)
-ZVVB_BOOLEAN(IncrementReadCount, (records::MessageHeader *a), (a), a)
-ZVVB_BOOLEAN(MarkMessageRead, (records::MessageHeader *a), (a), a)
-ZVVB_BOOLEAN(MessageSearch, (LONG a, LONG b, LONG c, LPCSTR d, records::MessageHeader *e), (a, b, c, d, e), e)
-ZVVB_BOOLEAN(SearchMessageById, (LONG a, LONG b, records::MessageHeader *c), (a, b, c), c)
-ZVVB_BOOLEAN(SetMessagePrivate, (records::MessageHeader *a, LONG b), (a, b), a)
-ZVVB_BOOLEAN(UpdateMessageFidoInfo, (records::MessageHeader *a), (a), a)
-ZVVB_BOOLEAN(SetMessageExported, (records::MessageHeader *a, LONG b), (a, b), a)
-ZVVB_BOOLEAN(UpdateMessageFlags, (records::MessageHeader *a), (a), a)
-ZVVB_BOOLEAN(DeleteMessageAttachment, (records::MessageHeader *a), (a), a)
-ZVVB_BOOLEAN(ZvSetMessageAttachment, (records::MessageHeader *a, LPCSTR b, LONG c), (a, b, c), a)
-ZVVB_BOOLEAN(AddNewUser, (records::User *a), (a), a)
-ZVVB_BOOLEAN(DeleteOtherUser, (records::User *a), (a), a)
-ZVVB_BOOLEAN(GetUserById, (LONG a, records::User *b, LPVOID c), (a, b, c), b)
-ZVVB_BOOLEAN(GetUserByLastName, (LPCSTR a, records::User *b, LPVOID c), (a, b, c), b)
-ZVVB_BOOLEAN(GetUserByName, (LPCSTR a, records::User *b, LPVOID c), (a, b, c), b)
-ZVVB_BOOLEAN(GetUserBySecurity, (LPCSTR a, records::User *b, LPVOID c), (a, b, c), b)
-ZVVB_BOOLEAN(GetUserByLastCall, (LPVOID a, records::User *b, LPVOID c), (a, b, c), b)
-ZVVB_BOOLEAN(GetUserByKeyIndex, (LONG a, LONG b, records::User *c, LPVOID d), (a, b, c, d), c)
-ZVVB_BOOLEAN(GetFirstUser, (LONG a, records::User *b, LPVOID c), (a, b, c), b)
-ZVVB_BOOLEAN(GetLastUser, (LONG a, records::User *b, LPVOID c), (a, b, c), b)
-ZVVB_BOOLEAN(GetNextUser, (LONG a, records::User *b, LPVOID c), (a, b, c), b)
-ZVVB_BOOLEAN(GetPrevUser, (LONG a, records::User *b, LPVOID c), (a, b, c), b)
-ZVVB_BOOLEAN(SearchUserById, (LONG a, records::User *b, LPVOID c), (a, b, c), b)
-ZVVB_BOOLEAN(SearchUserByLastName, (LPCSTR a, records::User *b, LPVOID c), (a, b, c), b)
-ZVVB_BOOLEAN(SearchUserByName, (LPCSTR a, records::User *b, LPVOID c), (a, b, c), b)
-ZVVB_BOOLEAN(SearchUserBySecurity, (LPCSTR a, records::User *b, LPVOID c), (a, b, c), b)
-ZVVB_BOOLEAN(SearchUserByLastCall, (LPVOID a, records::User *b, LPVOID c), (a, b, c), b)
-ZVVB_BOOLEAN(UpdateUser, (records::User *a), (a), a)
-ZVVB_BOOLEAN(UpdateUserEx, (records::User *a, LPVOID b, LPVOID c), (a, b, c), a)
-ZVVB_RAW32(ZvSASLAuthenticateUser, (records::SaslContext *a, LPCSTR b, LPCSTR c, LONG d, records::User *e), (a, b, c, d, e), a, e)
-ZVVB_RAW32(ZvSASLAuthenticateUserEx, (records::SaslContext *a, LPCSTR b, LPCSTR c, LONG d, LONG e, LPVOID f, records::User *g), (a, b, c, d, e, f, g), a, g)
-ZVVB_RAW32(ZvSASLCheckAuthentication, (records::SaslContext *a, LPCSTR b, LPCSTR c, LONG d), (a, b, c, d), a)
-ZVVB_RAW32(SpellCheckSuggest, (LPCSTR a, records::SpellSuggestions *b), (a, b), b)
-ZVVB_BOOLEAN(GetServiceByName, (LPCSTR a, records::ServiceRec *b), (a, b), b)
-ZVVB_BOOLEAN(RegisterService, (records::ServiceRec *a), (a), a)
-ZVVB_BOOLEAN(ZvGetZelvaneServerGuid, (records::GuidRec *a), (a), a)
-ZVVB_BOOLEAN(ZvGetZelvaneQueueGuid, (LPVOID a, records::GuidRec *b), (a, b), b)
-ZVVB_BOOLEAN(ZvGetGeoIP, (LPCSTR a, GeoIPRec *b, LPVOID c), (a, b, c), b)
-
-// The server's find calls: the handle in all 64 bits (-1, the library's
-// failure handle, also when a handled fault struck before the call returned).
-extern "C" LONG_PTR vbZvFindFirstFile(LPCSTR pattern, WIN32_FIND_DATAA *data) {
-  return Guarded("ZvFindFirstFile", -1, [&] { return static_cast<LONG>(ZvFindFirstFile(pattern, data)); }, data);
-}
-ZVVB_BOOLEAN(ZvFindNextFile, (LPVOID a, WIN32_FIND_DATAA *b), (static_cast<DWORD>(reinterpret_cast<UINT_PTR>(a)), b), b)
+// The server client library.
+ZVVB_RECORD_CALL(GetRigvane, Boolean)
+ZVVB_RECORD_CALL(GetRigvaneEx, Boolean)
+ZVVB_RECORD_CALL(GetComputerConfig, Boolean)
+ZVVB_RECORD_CALL(GetComputerConfigEx, Boolean)
+ZVVB_RECORD_CALL(LookupName, Boolean)
+ZVVB_RECORD_CALL(LoginUser, Boolean)
+ZVVB_RECORD_CALL(LoginUserEx, Boolean)
+ZVVB_RECORD_CALL(LoginRadiusUser, Boolean)
+ZVVB_RECORD_CALL(ZelvaneLoggedIn, Raw32)
+ZVVB_RECORD_CALL(GetObjectById, Boolean)
+ZVVB_RECORD_CALL(GetMultipleObjectsById, Boolean)
+ZVVB_RECORD_CALL(GetObjectByName, Boolean)
+ZVVB_RECORD_CALL(GetNextObjectByName, Boolean)
+ZVVB_RECORD_CALL(GetSecurityProfileByIndex, Boolean)
+ZVVB_RECORD_CALL(GetSecurityProfileByName, Boolean)
+ZVVB_RECORD_CALL(GetConfDesc, Boolean)
+ZVVB_RECORD_CALL(GetConferenceGroup, Boolean)
+ZVVB_RECORD_CALL(GetFileArea, Boolean)
+ZVVB_RECORD_CALL(GetFileGroup, Boolean)
+ZVVB_RECORD_CALL(GetDoor, Boolean)
+ZVVB_RECORD_CALL(GetLanguage, Boolean)
+ZVVB_RECORD_CALL(GetModemProfile, Boolean)
+ZVVB_RECORD_CALL(GetNodeConfig, Boolean)
+ZVVB_RECORD_CALL(GetNodeInfo, Boolean)
+ZVVB_RECORD_CALL(GetNodeInfoByConnectionId, Boolean)
+ZVVB_RECORD_CALL(GetNodeInfoByName, Boolean)
+ZVVB_RECORD_CALL(GetNodeInfos, Boolean)
+ZVVB_RECORD_CALL(SetNodeInfo, Boolean)
+ZVVB_RECORD_CALL(GetServerState, Boolean)
+ZVVB_RECORD_CALL(GetConnectionInfo, Boolean)
+ZVVB_RECORD_CALL(GetConnectionInfoFromChallenge, Boolean)
+ZVVB_RECORD_CALL(AddFileRec, Boolean)
+ZVVB_RECORD_CALL(DeleteFileRec, Boolean)
+ZVVB_RECORD_CALL(GetFileRecAbsolute, Boolean)
+ZVVB_RECORD_CALL(GetFileRecByNameArea, Boolean)
+ZVVB_RECORD_CALL(GetFileRecByAreaName, Boolean)
+ZVVB_RECORD_CALL(GetFileRecByAreaDate, Boolean)
+ZVVB_RECORD_CALL(GetFileRecByUploader, Boolean)
+ZVVB_RECORD_CALL(GetFirstFileRec, Boolean)
+ZVVB_RECORD_CALL(GetFullFileRec, Boolean)
+ZVVB_RECORD_CALL(GetLastFileRec, Boolean)
+ZVVB_RECORD_CALL(GetNextFileRec, Boolean)
+ZVVB_RECORD_CALL(GetPrevFileRec, Boolean)
+ZVVB_RECORD_CALL(IncrementDownloadCount, Boolean)
+ZVVB_RECORD_CALL(SearchFileRecByNameArea, Boolean)
+ZVVB_RECORD_CALL(SearchFileRecByAreaName, Boolean)
+ZVVB_RECORD_CALL(SearchFileRecByAreaDate, Boolean)
+ZVVB_RECORD_CALL(SearchFileRecByDateArea, Boolean)
+ZVVB_RECORD_CALL(SearchFileRecByUploader, Boolean)
+ZVVB_RECORD_CALL(UpdateFileRec, Boolean)
+ZVVB_RECORD_CALL(UpdateFullFileRec, Boolean)
+ZVVB_RECORD_CALL(AddMessage, Boolean)
+ZVVB_RECORD_CALL(DeleteMessage, Boolean)
+ZVVB_RECORD_CALL(GetMessageById, Boolean)
+ZVVB_RECORD_CALL(GetNextMessage, Boolean)
+ZVVB_RECORD_CALL(GetPrevMessage, Boolean)
+ZVVB_RECORD_CALL(IncrementReplyCount, Boolean)
+ZVVB_RECORD_CALL(IncrementReadCount, Boolean)
+ZVVB_RECORD_CALL(MarkMessageRead, Boolean)
+ZVVB_RECORD_CALL(MessageSearch, Boolean)
+ZVVB_RECORD_CALL(SearchMessageById, Boolean)
+ZVVB_RECORD_CALL(SetMessagePrivate, Boolean)
+ZVVB_RECORD_CALL(UpdateMessageFidoInfo, Boolean)
+ZVVB_RECORD_CALL(SetMessageExported, Boolean)
+ZVVB_RECORD_CALL(UpdateMessageFlags, Boolean)
+ZVVB_RECORD_CALL(DeleteMessageAttachment, Boolean)
+ZVVB_RECORD_CALL(ZvSetMessageAttachment, Boolean)
+ZVVB_RECORD_CALL(AddNewUser, Boolean)
+ZVVB_RECORD_CALL(DeleteOtherUser, Boolean)
+ZVVB_RECORD_CALL(GetUserById, Boolean)
+ZVVB_RECORD_CALL(GetUserByLastName, Boolean)
+ZVVB_RECORD_CALL(GetUserByName, Boolean)
+ZVVB_RECORD_CALL(GetUserBySecurity, Boolean)
+ZVVB_RECORD_CALL(GetUserByLastCall, Boolean)
+ZVVB_RECORD_CALL(GetUserByKeyIndex, Boolean)
+ZVVB_RECORD_CALL(GetFirstUser, Boolean)
+ZVVB_RECORD_CALL(GetLastUser, Boolean)
+ZVVB_RECORD_CALL(GetNextUser, Boolean)
+ZVVB_RECORD_CALL(GetPrevUser, Boolean)
+ZVVB_RECORD_CALL(SearchUserById, Boolean)
+ZVVB_RECORD_CALL(SearchUserByLastName, Boolean)
+ZVVB_RECORD_CALL(SearchUserByName, Boolean)
+ZVVB_RECORD_CALL(SearchUserBySecurity, Boolean)
+ZVVB_RECORD_CALL(SearchUserByLastCall, Boolean)
+ZVVB_RECORD_CALL(UpdateUser, Boolean)
+ZVVB_RECORD_CALL(UpdateUserEx, Boolean)
+ZVVB_RECORD_CALL(ZvSASLAuthenticateUser, Raw32)
+ZVVB_RECORD_CALL(ZvSASLAuthenticateUserEx, Raw32)
+ZVVB_RECORD_CALL(ZvSASLCheckAuthentication, Raw32)
+ZVVB_RECORD_CALL(SpellCheckSuggest, Raw32)
+ZVVB_RECORD_CALL(GetServiceByName, Boolean)
+ZVVB_RECORD_CALL(RegisterService, Boolean)
+ZVVB_RECORD_CALL(ZvGetZelvaneServerGuid, Boolean)
+ZVVB_RECORD_CALL(ZvGetZelvaneQueueGuid, Boolean)
+ZVVB_RECORD_CALL(ZvGetGeoIP, Boolean)
+// Find handles: the server library's in all 64 bits, zvrig64's 32-bit one
+// sign-extended.
+ZVVB_RECORD_CALL(ZvFindFirstFile, Raw64)
+ZVVB_RECORD_CALL(ZvFindNextFile, Boolean)
 
 // The configuration client.
-ZVVB_BOOLEAN(RvGetRigvane, (records::FullRigvane *rigvane), (rigvane), rigvane)
-ZVVB_BOOLEAN(RvUpdateRigvane, (records::FullRigvane *rigvane), (rigvane), rigvane)
-ZVVB_BOOLEAN(RvGetSecurityProfiles, (LONG first, LONG count, records::SecurityProfile *profiles), (first, count, profiles), profiles)
-ZVVB_BOOLEAN(RvAddSecurityProfile, (records::SecurityProfile *profile, LONG *value), (profile, value), profile)
-ZVVB_BOOLEAN(RvUpdateSecurityProfile, (LONG index, records::SecurityProfile *profile), (index, profile), profile)
-ZVVB_BOOLEAN(RvGetComputerConfigs, (LONG first, LONG count, records::ComputerConfig *configs), (first, count, configs), configs)
-ZVVB_BOOLEAN(RvAddComputerConfig, (records::ComputerConfig *config, LONG *value), (config, value), config)
-ZVVB_BOOLEAN(RvUpdateComputerConfig, (LONG index, records::ComputerConfig *config), (index, config), config)
-ZVVB_BOOLEAN(RvGetShortConfDescs, (LONG first, LONG count, records::ShortConfDesc *descs), (first, count, descs), descs)
-ZVVB_BOOLEAN(RvGetConfDescs, (LONG first, LONG count, records::FullConfDesc *descs), (first, count, descs), descs)
-ZVVB_BOOLEAN(RvUpdateConfDesc, (LONG index, records::FullConfDesc *desc), (index, desc), desc)
-ZVVB_BOOLEAN(RvGetConferenceGroups, (LONG first, LONG count, records::ConferenceGroup *groups), (first, count, groups), groups)
-ZVVB_BOOLEAN(RvUpdateConferenceGroup, (LONG index, records::ConferenceGroup *group), (index, group), group)
-ZVVB_BOOLEAN(RvGetShortFileAreas, (LONG first, LONG count, records::ShortFileArea *areas), (first, count, areas), areas)
-ZVVB_BOOLEAN(RvGetFileAreas, (LONG first, LONG count, records::FullFileArea *areas), (first, count, areas), areas)
-ZVVB_BOOLEAN(RvUpdateFileArea, (LONG index, records::FullFileArea *area), (index, area), area)
-ZVVB_BOOLEAN(RvGetFileGroups, (LONG first, LONG count, records::FileGroup *groups), (first, count, groups), groups)
-ZVVB_BOOLEAN(RvUpdateFileGroup, (LONG index, records::FileGroup *group), (index, group), group)
-ZVVB_BOOLEAN(RvGetFileVolumes, (LONG first, LONG count, records::FileVolume *volumes), (first, count, volumes), volumes)
-ZVVB_BOOLEAN(RvAddFileVolume, (records::FileVolume *volume, LONG *value), (volume, value), volume)
-ZVVB_BOOLEAN(RvUpdateFileVolume, (LONG index, records::FileVolume *volume), (index, volume), volume)
-ZVVB_BOOLEAN(RvGetDoors, (LONG first, LONG count, records::Door *doors), (first, count, doors), doors)
-ZVVB_BOOLEAN(RvAddDoor, (records::Door *door, LONG *value), (door, value), door)
-ZVVB_BOOLEAN(RvUpdateDoor, (LONG index, records::Door *door), (index, door), door)
-ZVVB_BOOLEAN(RvGetLanguages, (LONG first, LONG count, records::Language *languages), (first, count, languages), languages)
-ZVVB_BOOLEAN(RvAddLanguage, (records::Language *language, LONG *value), (language, value), language)
-ZVVB_BOOLEAN(RvUpdateLanguage, (LONG index, records::Language *language), (index, language), language)
-ZVVB_BOOLEAN(RvGetShortModemProfiles, (LONG first, LONG count, records::ShortModemProfile *profiles), (first, count, profiles), profiles)
-ZVVB_BOOLEAN(RvGetModemProfile, (LONG index, records::ModemProfile *profile), (index, profile), profile)
-ZVVB_BOOLEAN(RvAddModemProfile, (records::ModemProfile *profile, LONG *value), (profile, value), profile)
-ZVVB_BOOLEAN(RvUpdateModemProfile, (LONG index, records::ModemProfile *profile), (index, profile), profile)
-ZVVB_BOOLEAN(RvGetNodeConfigs, (LONG first, LONG count, records::NodeConfig *configs), (first, count, configs), configs)
-ZVVB_BOOLEAN(RvUpdateNodeConfig, (LONG index, records::NodeConfig *config), (index, config), config)
-extern "C" LONG_PTR vbRvFindFirstFile(LPCSTR path, WIN32_FIND_DATAA *find) {
-  return Guarded("RvFindFirstFile", -1, [&] { return RvFindFirstFile(path, find); }, find);
-}
-ZVVB_BOOLEAN(RvFindNextFile, (LPVOID a, WIN32_FIND_DATAA *b), (static_cast<LONG>(reinterpret_cast<INT_PTR>(a)), b), b)
+ZVVB_RECORD_CALL(RvGetRigvane, Boolean)
+ZVVB_RECORD_CALL(RvUpdateRigvane, Boolean)
+ZVVB_RECORD_CALL(RvGetSecurityProfiles, Boolean)
+ZVVB_RECORD_CALL(RvAddSecurityProfile, Boolean)
+ZVVB_RECORD_CALL(RvUpdateSecurityProfile, Boolean)
+ZVVB_RECORD_CALL(RvGetComputerConfigs, Boolean)
+ZVVB_RECORD_CALL(RvAddComputerConfig, Boolean)
+ZVVB_RECORD_CALL(RvUpdateComputerConfig, Boolean)
+ZVVB_RECORD_CALL(RvGetShortConfDescs, Boolean)
+ZVVB_RECORD_CALL(RvGetConfDescs, Boolean)
+ZVVB_RECORD_CALL(RvUpdateConfDesc, Boolean)
+ZVVB_RECORD_CALL(RvGetConferenceGroups, Boolean)
+ZVVB_RECORD_CALL(RvUpdateConferenceGroup, Boolean)
+ZVVB_RECORD_CALL(RvGetShortFileAreas, Boolean)
+ZVVB_RECORD_CALL(RvGetFileAreas, Boolean)
+ZVVB_RECORD_CALL(RvUpdateFileArea, Boolean)
+ZVVB_RECORD_CALL(RvGetFileGroups, Boolean)
+ZVVB_RECORD_CALL(RvUpdateFileGroup, Boolean)
+ZVVB_RECORD_CALL(RvGetFileVolumes, Boolean)
+ZVVB_RECORD_CALL(RvAddFileVolume, Boolean)
+ZVVB_RECORD_CALL(RvUpdateFileVolume, Boolean)
+ZVVB_RECORD_CALL(RvGetDoors, Boolean)
+ZVVB_RECORD_CALL(RvAddDoor, Boolean)
+ZVVB_RECORD_CALL(RvUpdateDoor, Boolean)
+ZVVB_RECORD_CALL(RvGetLanguages, Boolean)
+ZVVB_RECORD_CALL(RvAddLanguage, Boolean)
+ZVVB_RECORD_CALL(RvUpdateLanguage, Boolean)
+ZVVB_RECORD_CALL(RvGetShortModemProfiles, Boolean)
+ZVVB_RECORD_CALL(RvGetModemProfile, Boolean)
+ZVVB_RECORD_CALL(RvAddModemProfile, Boolean)
+ZVVB_RECORD_CALL(RvUpdateModemProfile, Boolean)
+ZVVB_RECORD_CALL(RvGetNodeConfigs, Boolean)
+ZVVB_RECORD_CALL(RvUpdateNodeConfig, Boolean)
+ZVVB_RECORD_CALL(RvFindFirstFile, Raw64)
+ZVVB_RECORD_CALL(RvFindNextFile, Boolean)
 
 // Texts as byte-string BSTRs; null when the call fails.
 extern "C" BSTR vbGetAccessProfileName(LONG index) {
@@ -221,61 +215,43 @@ extern "C" BSTR vbZvGetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR d
       args);
 }
 
-namespace {
-
-// count names of Stride bytes from list(buffer), into the result array.
-template <uint32_t Stride, typename List>
-VARIANT nameList(int32_t count, List list) {
-  VARIANT result;
-  VariantInit(&result);
-  // A negative count sizes no buffer: the list is not asked for.
-  if (count < 0) return result;
-  char *buffer = new char[static_cast<size_t>(count) * Stride + 1];
-  if (list(buffer)) zvvb::BuildNameArray(&result, buffer, Stride, count);
-  delete[] buffer;
-  return result;
-}
-
-}  // namespace
-
 extern "C" VARIANT vbGetAccessProfileNames() {
   const LONG count = GetAccessProfileCount();
-  return nameList<24>(count, [&](char *names) {
+  return zvvb::NameList(count, 24, [&](char *names) {
     return GetAccessProfileNames(count, reinterpret_cast<char(*)[24]>(names));
   });
 }
 extern "C" VARIANT vbGetSecurityProfileNames() {
   const LONG count = GetSecurityProfileCount();
-  return nameList<24>(count, [&](char *names) {
+  return zvvb::NameList(count, 24, [&](char *names) {
     return GetSecurityProfileNames(count, reinterpret_cast<char(*)[24]>(names));
   });
 }
 
 extern "C" VARIANT vbRvGetComputerConfigNames(LONG first, LONG count) {
-  return nameList<16>(count, [&](char *names) {
+  return zvvb::NameList(count, 16, [&](char *names) {
     return RvGetComputerConfigNames(first, count, reinterpret_cast<char(*)[16]>(names));
   });
 }
 extern "C" VARIANT vbRvGetDoorNames(LONG first, LONG count) {
-  return nameList<40>(count, [&](char *names) {
+  return zvvb::NameList(count, 40, [&](char *names) {
     return RvGetDoorNames(first, count, reinterpret_cast<char(*)[40]>(names));
   });
 }
 extern "C" VARIANT vbRvGetFileVolumeNames(LONG first, LONG count) {
-  return nameList<16>(count, [&](char *names) {
+  return zvvb::NameList(count, 16, [&](char *names) {
     return RvGetFileVolumeNames(first, count, reinterpret_cast<char(*)[16]>(names));
   });
 }
 extern "C" VARIANT vbRvGetSecurityProfileNames(LONG first, LONG count) {
-  return nameList<24>(count, [&](char *names) {
+  return zvvb::NameList(count, 24, [&](char *names) {
     return RvGetSecurityProfileNames(first, count, reinterpret_cast<char(*)[24]>(names));
   });
 }
 extern "C" VARIANT vbRvGetGroupNames() {
-  // The count is unsigned here; one that does not fit a list gives none.
+  // The count is unsigned here.
   const DWORD count = static_cast<DWORD>(RvGetGroupCount());
-  const int32_t fitting = count > 0x7FFFFFFFu / 24 ? -1 : static_cast<int32_t>(count);
-  return nameList<24>(fitting, [&](char *names) { return RvGetGroupNames(reinterpret_cast<char(*)[24]>(names)); });
+  return zvvb::NameList(count, 24, [&](char *names) { return RvGetGroupNames(reinterpret_cast<char(*)[24]>(names)); });
 }
 
 extern "C" VARIANT vbFileSearch(LPVOID argument) {

@@ -1,7 +1,5 @@
 #include "text_fields.h"
 
-#include <cstddef>
-
 namespace zvvb {
 namespace {
 
@@ -75,20 +73,6 @@ void ConvertRecord(const records::RecordDesc &desc, void *record, int32_t toServ
         break;
     }
   }
-}
-
-const records::RecordDesc &GeoIPRecDesc() {
-  static constexpr records::FieldDesc fields[] = {
-      {"Unshown", offsetof(GeoIPRec, Unshown), records::FieldKind::Bytes, sizeof(GeoIPRec::Unshown), 1, nullptr,
-       records::kFieldNone},
-      {"CountryCode", offsetof(GeoIPRec, CountryCode), records::FieldKind::Text, sizeof(GeoIPRec::CountryCode), 1,
-       nullptr, records::kFieldNone},
-      {"CountryName", offsetof(GeoIPRec, CountryName), records::FieldKind::Text, sizeof(GeoIPRec::CountryName), 1,
-       nullptr, records::kFieldNone},
-  };
-  static constexpr records::RecordDesc desc{"GeoIPRec", sizeof(GeoIPRec), fields, sizeof fields / sizeof fields[0],
-                                            records::kRecordAtLeast};
-  return desc;
 }
 
 }  // namespace zvvb

@@ -8,9 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "records.h"
-#include "zvsrv2.h"
+#include "zvwin.h"
 
 namespace zvvb {
 
@@ -29,29 +30,27 @@ void FieldToVb(char *field, int32_t width);
 // record, in table order. toServer nonzero: to server form; zero: back.
 void ConvertRecord(const records::RecordDesc &desc, void *record, int32_t toServer);
 
-// The description of the server client library's geographical lookup
-// result, which the catalogue does not hold: only its two texts convert.
-const records::RecordDesc &GeoIPRecDesc();
-
-template <typename R>
-struct DescOf {
-  static const records::RecordDesc &get() { return records::describe<R>(); }
+// The catalogue description of record type R; null for a type that is no
+// record.
+template <typename R, typename = void>
+struct RecordDescOf {
+  static const records::RecordDesc *get() { return nullptr; }
 };
-template <>
-struct DescOf<GeoIPRec> {
-  static const records::RecordDesc &get() { return GeoIPRecDesc(); }
+template <typename R>
+struct RecordDescOf<R, std::void_t<decltype(records::Describe<R>::recordSize)>> {
+  static const records::RecordDesc *get() { return &records::describe<R>(); }
 };
 #ifdef _WIN32
 // The platform's find-data record is catalogued under its own name.
 template <>
-struct DescOf<::WIN32_FIND_DATAA> {
-  static const records::RecordDesc &get() { return records::describe<records::WIN32_FIND_DATAA>(); }
+struct RecordDescOf<::WIN32_FIND_DATAA> {
+  static const records::RecordDesc *get() { return &records::describe<records::WIN32_FIND_DATAA>(); }
 };
 #endif
 
 template <typename R>
 void Convert(R *record, int32_t toServer) {
-  ConvertRecord(DescOf<R>::get(), record, toServer);
+  ConvertRecord(*RecordDescOf<R>::get(), record, toServer);
 }
 
 }  // namespace zvvb

@@ -7,8 +7,26 @@ namespace zvvb {
 
 SAFEARRAY *ResultArray = nullptr;
 
+char *AllocateBuffer(uint64_t bytes) {
+  char *buffer = bytes <= SIZE_MAX ? static_cast<char *>(malloc(static_cast<size_t>(bytes))) : nullptr;
+  if (!buffer) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return buffer;
+}
+
+char *ListBuffer(uint64_t bytes) {
+  char *buffer = nullptr;
+  if (bytes <= kLargestListBuffer)
+    buffer = AllocateBuffer(bytes);
+  else
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  if (!buffer) ResultArray = nullptr;
+  return buffer;
+}
+
 BSTR ByteStringBstr(const char *text, uint32_t n) {
-  return SysAllocStringLen(reinterpret_cast<const OLECHAR *>(text), (n + 1) / 2);
+  BSTR bytes = SysAllocStringLen(reinterpret_cast<const OLECHAR *>(text), (n + 1) / 2);
+  if (!bytes) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return bytes;
 }
 
 BSTR ByteStringBstrOf(const char *text, uint32_t size) {
@@ -20,6 +38,7 @@ namespace {
 bool allocate(uint32_t elementSize, USHORT features, uint32_t count) {
   if (FAILED(SafeArrayAllocDescriptor(1, &ResultArray))) {
     ResultArray = nullptr;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
   }
   ResultArray->cbElements = elementSize;
@@ -29,6 +48,7 @@ bool allocate(uint32_t elementSize, USHORT features, uint32_t count) {
   if (FAILED(SafeArrayAllocData(ResultArray))) {
     SafeArrayDestroyDescriptor(ResultArray);
     ResultArray = nullptr;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
   }
   return true;
@@ -77,7 +97,8 @@ bool BuildItemArray(VARIANT *result, const uint64_t *items, uint32_t count) {
 }
 
 BSTR LengthText(uint32_t size, LengthTextFn fill, void *context) {
-  char *buffer = new char[size];
+  char *buffer = AllocateBuffer(size);
+  if (!buffer) return nullptr;
   DWORD length = 0;
   BSTR text = nullptr;
   if (fill(context, buffer, size - 1, &length)) {
@@ -87,35 +108,45 @@ BSTR LengthText(uint32_t size, LengthTextFn fill, void *context) {
     text = ByteStringBstrOf(buffer, length);
   } else if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
     const DWORD needed = length;
-    char *larger = new char[static_cast<size_t>(needed) + 1];
+    char *larger = nullptr;
+    if (needed > kLargestGrownText)
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    else
+      larger = AllocateBuffer(static_cast<uint64_t>(needed) + 1);
     DWORD stored = needed;
-    if (fill(context, larger, needed, &stored)) {
+    if (larger && fill(context, larger, needed, &stored)) {
       if (stored > needed) stored = needed;
       larger[stored] = '\0';
       text = ByteStringBstr(larger, stored);
     }
-    delete[] larger;
+    free(larger);
   }
-  delete[] buffer;
+  free(buffer);
   return text;
 }
 
 BSTR GrowingText(GrowingTextFn fill, void *context) {
-  DWORD size = 1024;
+  uint32_t size = 1024;
   for (;;) {
     // One byte more than the library is told of, so that a text filling the
     // whole buffer still ends in a NUL here.
-    char *buffer = new char[static_cast<size_t>(size) + 1];
+    char *buffer = AllocateBuffer(static_cast<uint64_t>(size) + 1);
+    if (!buffer) return nullptr;
     buffer[size] = '\0';
-    const DWORD given = size;
-    if (fill(context, buffer, &size)) {
-      BSTR text = ByteStringBstrOf(buffer, given);
-      delete[] buffer;
+    DWORD asked = size;
+    if (fill(context, buffer, &asked)) {
+      BSTR text = ByteStringBstrOf(buffer, size);
+      free(buffer);
       return text;
     }
-    delete[] buffer;
+    free(buffer);
     if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return nullptr;
-    size += 1024;
+    const uint64_t next = static_cast<uint64_t>(asked > size ? asked : size) + 1024;
+    if (next > kLargestGrownText) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return nullptr;
+    }
+    size = static_cast<uint32_t>(next);
   }
 }
 

@@ -27,6 +27,7 @@ bool IsServerFileName(const char *name) {
 ServerFile *ServerFileInit(ServerFile *file) {
   file->isServer = FALSE;
   file->serverHandle = kServerFileNoHandle;
+  file->serverFind = ZV_NO_FIND_HANDLE;
   file->win32Handle = INVALID_HANDLE_VALUE;
   return file;
 }
@@ -35,6 +36,7 @@ BOOL ServerFileOpen(ServerFile *file, const char *name, DWORD access, DWORD shar
   if (emptyName(name)) return invalid();
   file->isServer = IsServerFileName(name);
   file->serverHandle = kServerFileNoHandle;
+  file->serverFind = ZV_NO_FIND_HANDLE;
   file->win32Handle = INVALID_HANDLE_VALUE;
   if (file->isServer) {
     file->serverHandle = ZvCreateFile(name, access, share, disposition);
@@ -52,12 +54,14 @@ BOOL ServerFileClose(ServerFile *file) {
     result = CloseHandle(file->win32Handle);
   }
   file->serverHandle = kServerFileNoHandle;
+  file->serverFind = ZV_NO_FIND_HANDLE;
   file->win32Handle = INVALID_HANDLE_VALUE;
   return result;
 }
 
 bool ServerFileIsOpen(const ServerFile *file) {
-  return file->isServer ? file->serverHandle != kServerFileNoHandle : file->win32Handle != INVALID_HANDLE_VALUE;
+  if (file->isServer) return file->serverHandle != kServerFileNoHandle || file->serverFind != ZV_NO_FIND_HANDLE;
+  return file->win32Handle != INVALID_HANDLE_VALUE;
 }
 
 BOOL ServerFileRead(ServerFile *file, void *buffer, DWORD count, DWORD *read) {
@@ -112,10 +116,11 @@ BOOL ServerFileFindFirst(const char *pattern, ServerFile *find, WIN32_FIND_DATAA
   if (emptyName(pattern) || !data) return invalid();
   find->isServer = IsServerFileName(pattern);
   find->serverHandle = kServerFileNoHandle;
+  find->serverFind = ZV_NO_FIND_HANDLE;
   find->win32Handle = INVALID_HANDLE_VALUE;
   if (find->isServer) {
-    find->serverHandle = ZvFindFirstFile(pattern, data);
-    return find->serverHandle != kServerFileNoHandle;
+    find->serverFind = ZvFindFirstFile(pattern, data);
+    return find->serverFind != ZV_NO_FIND_HANDLE;
   }
   find->win32Handle = FindFirstFileA(pattern, data);
   return find->win32Handle != INVALID_HANDLE_VALUE;
@@ -123,16 +128,16 @@ BOOL ServerFileFindFirst(const char *pattern, ServerFile *find, WIN32_FIND_DATAA
 
 BOOL ServerFileFindNext(ServerFile *find, WIN32_FIND_DATAA *data) {
   if (!data) return invalid();
-  return find->isServer ? ZvFindNextFile(find->serverHandle, data) : FindNextFileA(find->win32Handle, data);
+  return find->isServer ? ZvFindNextFile(find->serverFind, data) : FindNextFileA(find->win32Handle, data);
 }
 
 BOOL ServerFileFindClose(ServerFile *find) {
   if (find->isServer) {
-    if (find->serverHandle != kServerFileNoHandle) ZvFindClose(find->serverHandle);
+    if (find->serverFind != ZV_NO_FIND_HANDLE) ZvFindClose(find->serverFind);
   } else if (find->win32Handle != INVALID_HANDLE_VALUE) {
     FindClose(find->win32Handle);
   }
-  find->serverHandle = kServerFileNoHandle;
+  find->serverFind = ZV_NO_FIND_HANDLE;
   find->win32Handle = INVALID_HANDLE_VALUE;
   return TRUE;
 }

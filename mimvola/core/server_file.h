@@ -12,11 +12,13 @@
 #include <string>
 
 #include "records.h"
+#include "zvsrv2.h"
 #include "zvwin.h"
 
 struct ServerFile {
   BOOL isServer;
-  DWORD serverHandle;  // the server library's handle, -1 when none
+  DWORD serverHandle;  // the server library's file handle, -1 when none
+  ZvFindHandle serverFind;  // the server library's find handle, all bits set when none
   HANDLE win32Handle;  // the local handle, INVALID_HANDLE_VALUE when none
 };
 
@@ -26,7 +28,7 @@ constexpr DWORD kServerFileFailed = 0xFFFFFFFF;
 // True when name begins with "zv:" in any case.
 bool IsServerFileName(const char *name);
 
-// Sets {0, -1, -1}; returns the record.
+// Sets no store and no handles; returns the record.
 ServerFile *ServerFileInit(ServerFile *file);
 // Opens into the record (which must not hold an open handle: the caller
 // closes first). The server branch passes no flags. NULL or empty name: 87.

@@ -33,6 +33,8 @@ TEST(Catalogue, EachListIncludedAloneNamesItsPartOfTheCatalogue) {
 #include "catalogue/config_items.def"
 #define ZV_RECORD_BEGIN(R, size, flags) #R,
 #include "catalogue/main_config.def"
+#define ZV_RECORD_BEGIN(R, size, flags) #R,
+#include "catalogue/geoip.def"
   };
   std::vector<std::string> whole;
   for (const RecordDesc *record : kAllRecords) whole.push_back(record->name);

@@ -1,7 +1,10 @@
 // The "zv:" file calls over the stand-in's root directory: each server name
 // is mapped into the root (names that would climb out are refused with
 // ERROR_PATH_NOT_FOUND) and served by the platform's own file calls. Server
-// handles are small numbers that index a table of platform handles.
+// handles are small numbers that index a table of platform handles; on a
+// 64-bit build a find handle also has bits above the low 32 set, so that a
+// caller that cuts it to 32 bits is seen.
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -17,24 +20,29 @@
 namespace {
 
 constexpr DWORD kNoHandle = 0xFFFFFFFF;
+// 0 on a 32-bit build.
+constexpr ZvFindHandle kFindHandleBase = static_cast<ZvFindHandle>(0x500000000ull & UINTPTR_MAX);
 
+template <typename Id>
 struct Table {
   std::mutex mutex;
-  std::map<DWORD, HANDLE> handles;
-  DWORD next = 1;
+  std::map<Id, HANDLE> handles;
+  Id next;
 
-  DWORD add(HANDLE handle) {
+  explicit Table(Id first) : next(first) {}
+
+  Id add(HANDLE handle) {
     std::lock_guard<std::mutex> lock(mutex);
-    const DWORD id = next++;
+    const Id id = next++;
     handles[id] = handle;
     return id;
   }
-  HANDLE get(DWORD id) {
+  HANDLE get(Id id) {
     std::lock_guard<std::mutex> lock(mutex);
     const auto found = handles.find(id);
     return found == handles.end() ? INVALID_HANDLE_VALUE : found->second;
   }
-  HANDLE take(DWORD id) {
+  HANDLE take(Id id) {
     std::lock_guard<std::mutex> lock(mutex);
     const auto found = handles.find(id);
     if (found == handles.end()) return INVALID_HANDLE_VALUE;
@@ -44,14 +52,20 @@ struct Table {
   }
 };
 
-Table &files() {
-  static Table table;
+Table<DWORD> &files() {
+  static Table<DWORD> table(1);
   return table;
 }
 
-Table &finds() {
-  static Table table;
+Table<ZvFindHandle> &finds() {
+  static Table<ZvFindHandle> table(kFindHandleBase + 1);
   return table;
+}
+
+std::string findHandleArg(ZvFindHandle handle) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(handle));
+  return text;
 }
 
 std::optional<std::string> localName(const char *name) {
@@ -169,29 +183,30 @@ extern "C" BOOL WINAPI ZvCloseHandle(DWORD handle) {
   return CloseHandle(local);
 }
 
-extern "C" DWORD WINAPI ZvFindFirstFile(LPCSTR pattern, WIN32_FIND_DATAA *data) {
-  DWORD result;
-  if (scripted("ZvFindFirstFile", {standin::logArg(pattern)}, &result)) return result;
+extern "C" ZvFindHandle WINAPI ZvFindFirstFile(LPCSTR pattern, WIN32_FIND_DATAA *data) {
+  LONG result;
+  // A scripted result is sign-extended: -1 is the failure handle.
+  if (scripted("ZvFindFirstFile", {standin::logArg(pattern)}, &result)) return static_cast<ZvFindHandle>(result);
   const auto local = localName(pattern);
-  if (!local) return refuse(ERROR_PATH_NOT_FOUND, kNoHandle);
-  if (!data) return refuse(ERROR_INVALID_PARAMETER, kNoHandle);
+  if (!local) return refuse(ERROR_PATH_NOT_FOUND, ZV_NO_FIND_HANDLE);
+  if (!data) return refuse(ERROR_INVALID_PARAMETER, ZV_NO_FIND_HANDLE);
   HANDLE find = FindFirstFileA(local->c_str(), data);
-  if (find == INVALID_HANDLE_VALUE) return kNoHandle;
+  if (find == INVALID_HANDLE_VALUE) return ZV_NO_FIND_HANDLE;
   return finds().add(find);
 }
 
-extern "C" BOOL WINAPI ZvFindNextFile(DWORD handle, WIN32_FIND_DATAA *data) {
+extern "C" BOOL WINAPI ZvFindNextFile(ZvFindHandle handle, WIN32_FIND_DATAA *data) {
   BOOL result;
-  if (scripted("ZvFindNextFile", {standin::logArg(uint32_t(handle))}, &result)) return result;
+  if (scripted("ZvFindNextFile", {findHandleArg(handle)}, &result)) return result;
   HANDLE find = finds().get(handle);
   if (find == INVALID_HANDLE_VALUE) return refuse(ERROR_INVALID_HANDLE, FALSE);
   if (!data) return refuse(ERROR_INVALID_PARAMETER, FALSE);
   return FindNextFileA(find, data);
 }
 
-extern "C" BOOL WINAPI ZvFindClose(DWORD handle) {
+extern "C" BOOL WINAPI ZvFindClose(ZvFindHandle handle) {
   BOOL result;
-  if (scripted("ZvFindClose", {standin::logArg(uint32_t(handle))}, &result)) return result;
+  if (scripted("ZvFindClose", {findHandleArg(handle)}, &result)) return result;
   HANDLE find = finds().take(handle);
   if (find == INVALID_HANDLE_VALUE) return refuse(ERROR_INVALID_HANDLE, FALSE);
   return FindClose(find);

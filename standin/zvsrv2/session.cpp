@@ -33,11 +33,10 @@ extern "C" int WINAPI GetNode(void) {
   return envNumber("ZVSRV2_NODE", 1);
 }
 
-extern "C" int WINAPI ZelvaneLoggedIn(void *user) {
+extern "C" int WINAPI ZelvaneLoggedIn(records::User *record) {
   if (auto scripted = zvsrv2::control().enter("ZelvaneLoggedIn", {})) return scripted->result;
   const int kind = envNumber("ZVSRV2_LOGIN_KIND", 0);
-  if (kind == 1 && user) {
-    auto *record = static_cast<records::User *>(user);
+  if (kind == 1 && record) {
     std::memset(record, 0, sizeof *record);
     const char *name = std::getenv("ZVSRV2_USER_NAME");
     std::strncpy(record->Info.Name, name ? name : "", sizeof record->Info.Name - 1);
@@ -46,8 +45,7 @@ extern "C" int WINAPI ZelvaneLoggedIn(void *user) {
   return kind;
 }
 
-extern "C" BOOL WINAPI AddMessage(void *header, LPCSTR body) {
-  auto *message = static_cast<records::MessageHeader *>(header);
+extern "C" BOOL WINAPI AddMessage(records::MessageHeader *message, LPCSTR body) {
   if (auto scripted = zvsrv2::control().enter(
           "AddMessage", {standin::logArg(message ? message->Conference : 0),
                          standin::logArg(message ? message->From.Name : ""),
@@ -72,8 +70,7 @@ extern "C" BOOL WINAPI AddMessage(void *header, LPCSTR body) {
   return TRUE;
 }
 
-extern "C" BOOL WINAPI UpdateMessageFlags(void *header) {
-  auto *message = static_cast<records::MessageHeader *>(header);
+extern "C" BOOL WINAPI UpdateMessageFlags(records::MessageHeader *message) {
   if (auto scripted = zvsrv2::control().enter(
           "UpdateMessageFlags", {standin::logArg(message ? message->Id : 0),
                                  standin::logArg(static_cast<uint32_t>(message ? message->MailFlags : 0))})) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -33,6 +34,7 @@ struct State {
   std::map<DWORD, std::string> stagedRecords;
   std::map<std::string, Fault> faults;
   std::map<std::string, std::string> texts;
+  std::map<std::string, DWORD> reportedSizes;
   std::vector<std::string> names;
   std::vector<uint64_t> items;
 };
@@ -51,11 +53,6 @@ struct Call {
   std::string line;
   std::vector<std::pair<void *, size_t>> records;
 };
-
-void note(Call &call, GeoIPRec *record) {
-  call.line += record ? "rec" : "0x0";
-  call.records.emplace_back(record, sizeof(GeoIPRec));
-}
 
 template <typename T>
 void note(Call &call, T value) {
@@ -155,11 +152,24 @@ BOOL terminatedText(const char *name, LPSTR buffer, DWORD size) {
   return TRUE;
 }
 
+// The size a text call staged to report with 122 at every call.
+std::optional<DWORD> reportedSize(const char *name) {
+  State &s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  const auto found = s.reportedSizes.find(name);
+  if (found == s.reportedSizes.end()) return std::nullopt;
+  return found->second;
+}
+
 // (buffer, size, length): length bytes stored, or 122 with the size needed.
 BOOL lengthText(const char *name, LPSTR buffer, DWORD size, DWORD *length) {
   std::string text;
   standin::ScriptedResult failure{};
   if (!textFor(name, text, failure)) return fail(failure.error);
+  if (const auto reported = reportedSize(name)) {
+    if (length) *length = *reported;
+    return fail(ERROR_INSUFFICIENT_BUFFER);
+  }
   if (!buffer || text.size() > size) {
     if (length) *length = static_cast<DWORD>(text.size());
     return fail(ERROR_INSUFFICIENT_BUFFER);
@@ -176,6 +186,10 @@ BOOL profileText(const char *name, LPSTR buffer, DWORD *size) {
   standin::ScriptedResult failure{};
   if (!textFor(name, text, failure)) return fail(failure.error);
   if (!size) return fail(ERROR_INVALID_PARAMETER);
+  if (const auto reported = reportedSize(name)) {
+    *size = *reported;
+    return fail(ERROR_INSUFFICIENT_BUFFER);
+  }
   if (!buffer || text.size() + 1 > *size) {
     *size = static_cast<DWORD>(text.size() + 1);
     return fail(ERROR_INSUFFICIENT_BUFFER);
@@ -305,7 +319,7 @@ VB_CALL(BOOL, GetServiceByName, (LPCSTR a, records::ServiceRec *b), a, b)
 VB_CALL(BOOL, RegisterService, (records::ServiceRec * a), a)
 VB_CALL(BOOL, ZvGetZelvaneServerGuid, (records::GuidRec * a), a)
 VB_CALL(BOOL, ZvGetZelvaneQueueGuid, (LPVOID a, records::GuidRec *b), a, b)
-VB_CALL(BOOL, ZvGetGeoIP, (LPCSTR a, GeoIPRec *b, LPVOID c), a, b, c)
+VB_CALL(BOOL, ZvGetGeoIP, (LPCSTR a, records::GeoIPRec *b, LPVOID c), a, b, c)
 
 extern "C" BOOL WINAPI GetAccessProfileName(LONG index, LPSTR name24) {
   logText("GetAccessProfileName(" + std::to_string(index) + ", " + ptr(name24) + ")");
@@ -382,6 +396,7 @@ extern "C" void WINAPI ZvStandinVbReset(void) {
   s.stagedRecords.clear();
   s.faults.clear();
   s.texts.clear();
+  s.reportedSizes.clear();
   s.names.clear();
   s.items.clear();
 }
@@ -429,6 +444,12 @@ extern "C" void WINAPI ZvStandinStageText(LPCSTR call, LPCSTR text, DWORD length
   State &s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.texts[call] = std::string(text, length);
+}
+
+extern "C" void WINAPI ZvStandinStageReportedSize(LPCSTR call, DWORD size) {
+  State &s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.reportedSizes[call] = size;
 }
 
 extern "C" void WINAPI ZvStandinStageNames(LPCSTR list) {

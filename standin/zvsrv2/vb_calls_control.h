@@ -29,6 +29,9 @@ ZVSRV2_API void WINAPI ZvStandinStageRecord(DWORD index, const void *bytes, DWOR
 ZVSRV2_API void WINAPI ZvStandinStageFault(LPCSTR call, DWORD code, uintptr_t address);
 // The text a text call gives (length bytes, which may hold NULs).
 ZVSRV2_API void WINAPI ZvStandinStageText(LPCSTR call, LPCSTR text, DWORD length);
+// The length or profile text call (GetText aside) fails with 122 every time,
+// reporting size as the size it needs.
+ZVSRV2_API void WINAPI ZvStandinStageReportedSize(LPCSTR call, DWORD size);
 // The names the two profile-name lists give ('\n' between names); their
 // counting calls report the number of names unless scripted.
 ZVSRV2_API void WINAPI ZvStandinStageNames(LPCSTR names);

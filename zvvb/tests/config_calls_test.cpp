@@ -296,8 +296,8 @@ std::vector<Row> rows() {
       // Names into the result array, each exactly as long as its name.
       namesRow("vbRvGetDoorNames", "vbRvGetDoorNames", {ConfigRequest(51, RequestBody().u32(0).u32(4))}, 0, 4,
                "[1..4] Tradewars 2002|Legend of the Red Dragon|Usurper|New door"),
-      namesRow("vbRvGetDoorNames with count 0", "vbRvGetDoorNames", {ConfigRequest(51, RequestBody().u32(0).u32(0))}, 0,
-               0, "[1..0]"),
+      // No names asked for: the empty array, and nothing sent.
+      namesRow("vbRvGetDoorNames with count 0", "vbRvGetDoorNames", {}, 0, 0, "[1..0]"),
       namesRow("vbRvGetFileVolumeNames", "vbRvGetFileVolumeNames", {ConfigRequest(41, RequestBody().u32(0).u32(2))}, 0,
                2, "[1..2] SYSTEM|*"),
       namesRow("vbRvGetSecurityProfileNames", "vbRvGetSecurityProfileNames",

@@ -178,7 +178,7 @@ TEST(ConvertRecord, RecordsTouchOnlyTheirTexts) {
   } cases[] = {
       {"UserIdentity", records::describe<records::UserIdentity>(), {{4, 72}, {76, 12}}},
       {"Door", records::describe<records::Door>(), {}},
-      {"GeoIPRec", zvvb::GeoIPRecDesc(), {{4, 16}, {20, 32}}},
+      {"GeoIPRec", records::describe<records::GeoIPRec>(), {{4, 16}, {20, 32}}},
       {"WIN32_FIND_DATAA", records::describe<records::WIN32_FIND_DATAA>(), {{44, 260}, {304, 14}}},
       {"SpellSuggestions", records::describe<records::SpellSuggestions>(), {}},
   };
@@ -222,6 +222,52 @@ TEST(ConvertRecord, MenuItemsAreLeftAlone) {
       EXPECT_EQ(nuls(f.width), std::string(&record[f.offset], f.width)) << "MenuDef.Description not converted";
     }
   }
+}
+
+// What the conversion does to each record, seen from outside the walk: a
+// record of non-blank bytes gets one NUL at the end of every text run, and a
+// record of blanks becomes NULs over every text byte. The figures are those
+// of the record layouts, counted by hand.
+std::vector<uint32_t> nulsAfterConversion(const records::RecordDesc &desc, char fill) {
+  std::vector<char> record(desc.size, fill);
+  zvvb::ConvertRecord(desc, record.data(), 1);
+  std::vector<uint32_t> at;
+  for (uint32_t i = 0; i < desc.size; ++i)
+    if (record[i] == '\0') at.push_back(i);
+  return at;
+}
+
+TEST(ConvertRecord, TextRunsAndBytesOfEachRecord) {
+  static const struct {
+    const records::RecordDesc &desc;
+    size_t runs, bytes;
+  } cases[] = {
+      {records::describe<records::FullRigvane>(), 39, 4112},
+      {records::describe<records::Rigvane>(), 26, 1212},
+      {records::describe<records::User>(), 24, 676},
+      {records::describe<records::ModemProfile>(), 26, 1824},
+      {records::describe<records::FullFileRec>(), 22, 1928},
+      {records::describe<records::SaslContext>(), 11, 1808},
+      {records::describe<records::FullConfDesc>(), 14, 2204},
+      {records::describe<records::MessageHeader>(), 8, 348},
+      {records::describe<records::ConnectionInfo>(), 7, 340},
+      {records::describe<records::NodeInfo>(), 6, 204},
+      {records::describe<records::MenuDef>(), 3, 80},
+      {records::describe<records::GeoIPRec>(), 2, 48},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(c.runs, nulsAfterConversion(c.desc, 'x').size()) << c.desc.name << ": text runs";
+    EXPECT_EQ(c.bytes, nulsAfterConversion(c.desc, ' ').size()) << c.desc.name << ": text bytes";
+  }
+}
+
+TEST(ConvertRecord, WhereUserTextsEnd) {
+  // Info.Name, Info.Title, From, Password, Security[0..9], RealName,
+  // PhoneNumber, Company, Address1, Address2, City, State, Zip, Country,
+  // Language: the last byte of each.
+  const std::vector<uint32_t> expected = {79,  91,  123, 155, 179, 203, 227, 251, 275, 299, 323, 347,
+                                          371, 395, 479, 495, 527, 559, 591, 623, 639, 651, 683, 755};
+  EXPECT_EQ(expected, nulsAfterConversion(records::describe<records::User>(), 'x'));
 }
 
 }  // namespace

@@ -11,11 +11,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "records.h"
 #include "vb_calls_control.h"
+#include "zvsrv2_control.h"
 #include "zvguard.h"
 #include "zvsrv2.h"
 #include "import_patch.h"
@@ -208,14 +210,14 @@ TEST_F(Zvvb, RecordsConvertInTheirOrderAndArraysOnlyTheFirst) {
 }
 
 TEST_F(Zvvb, GeoIPRecordTexts) {
-  GeoIPRec reply = {};
+  records::GeoIPRec reply = {};
   std::strcpy(reply.CountryCode, "GB");
   std::strcpy(reply.CountryName, "United Kingdom");
   std::memcpy(reply.Unshown, "\1\0\0\0", 4);
   ZvStandinStageRecord(0, &reply, sizeof reply);
-  GeoIPRec location;
+  records::GeoIPRec location;
   std::memset(&location, ' ', sizeof location);
-  EXPECT_EQ(-1, entry<LONG (*)(LPCSTR, GeoIPRec *, LPVOID)>("vbZvGetGeoIP")(nullptr, &location, nullptr));
+  EXPECT_EQ(-1, entry<LONG (*)(LPCSTR, records::GeoIPRec *, LPVOID)>("vbZvGetGeoIP")(nullptr, &location, nullptr));
   EXPECT_EQ(padded("GB", 16, ' '), field(&location, 4, 16));
   EXPECT_EQ(padded("United Kingdom", 32, ' '), field(&location, 20, 32));
   EXPECT_EQ(std::string("\1\0\0\0", 4), field(&location, 0, 4)) << "the unshown bytes are not converted";
@@ -388,17 +390,21 @@ TEST_F(Zvvb, NameListsBecomeArraysOfBstrs) {
   EXPECT_EQ(1, lower);
   EXPECT_NE(std::string::npos, history().find("GetSecurityProfileNames(3, 0x")) << history();
 
-  // A second list replaces the one the first variant refers to.
+  // A second list replaces the one the first variant refers to; an empty
+  // list is an empty array, the names never asked for.
   ZvStandinStageNames("");
   VARIANT second = entry<NamesFn>("vbGetAccessProfileNames")();
   ASSERT_EQ(VT_BYREF | VT_ARRAY | VT_BSTR, V_VT(&second));
   EXPECT_EQ(V_ARRAYREF(&first), V_ARRAYREF(&second));
   EXPECT_EQ(std::vector<std::wstring>{}, namesIn(first, &lower)) << "an empty list is an empty array";
   EXPECT_EQ(1, lower);
+  EXPECT_EQ(std::string::npos, history().find("GetAccessProfileNames")) << history();
 
+  ZvStandinStageNames("Sysop");
   ZvStandinScript("GetSecurityProfileNames", 0, 5);
   VARIANT failed = entry<NamesFn>("vbGetSecurityProfileNames")();
   EXPECT_EQ(VT_EMPTY, V_VT(&failed));
+  EXPECT_EQ(5u, GetLastError());
 
   ZvStandinScript("GetAccessProfileCount", -1, 0);
   VARIANT negative = entry<NamesFn>("vbGetAccessProfileNames")();
@@ -466,8 +472,11 @@ TEST_F(Zvvb, ConfigurationCallsWithoutAConnection) {
   VARIANT names = entry<VARIANT (*)(LONG, LONG)>("vbRvGetDoorNames")(1, 3);
   EXPECT_EQ(VT_EMPTY, V_VT(&names));
   EXPECT_EQ(0x20000002u, GetLastError());
+  // The group count fails and gives 0: no names are asked for.
   VARIANT groups = entry<VARIANT (*)()>("vbRvGetGroupNames")();
-  EXPECT_EQ(VT_EMPTY, V_VT(&groups));
+  ASSERT_EQ(VT_BYREF | VT_ARRAY | VT_BSTR, V_VT(&groups));
+  LONG lower = 0;
+  EXPECT_EQ(std::vector<std::wstring>{}, namesIn(groups, &lower));
   EXPECT_EQ(0, box.shown);
 }
 
@@ -487,6 +496,120 @@ TEST_F(Zvvb, ConnectPassesItsArgumentsThrough) {
   EXPECT_EQ(0, entry<ConnectFn>("vbZelvaneServerConnect")(const_cast<char *>("ZvvbTestNobodyHere"), nullptr, nullptr,
                                                           nullptr));
   EXPECT_NE(0u, GetLastError());
+}
+
+// The server library's find handle has bits above the low 32 set here: a
+// wrapper that cut it would lose the search.
+TEST_F(Zvvb, FindHandlesKeepAll64Bits) {
+  char temp[MAX_PATH];
+  GetTempPathA(sizeof temp, temp);
+  const std::string root = std::string(temp) + "zvvb_find_" + std::to_string(GetCurrentProcessId());
+  ASSERT_TRUE(CreateDirectoryA(root.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) << root;
+  CreateDirectoryA((root + "\\list").c_str(), nullptr);
+  for (const char *name : {"a.txt", "b.txt"}) {
+    HANDLE file = CreateFileA((root + "\\list\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file) << name;
+    CloseHandle(file);
+  }
+  ZvStandinSetRoot(root.c_str());
+
+  typedef LONG_PTR (*FindFirstFn)(LPCSTR, WIN32_FIND_DATAA *);
+  typedef LONG (*FindNextFn)(LPVOID, WIN32_FIND_DATAA *);
+  WIN32_FIND_DATAA data;
+  std::memset(&data, ' ', sizeof data);
+  const LONG_PTR handle = entry<FindFirstFn>("vbZvFindFirstFile")("zv:\\list\\*.txt", &data);
+  ASSERT_NE(-1, handle);
+  EXPECT_NE(0u, static_cast<uint64_t>(handle) >> 32) << "the handle's high half did not arrive: " << std::hex << handle;
+  EXPECT_EQ(' ', data.cFileName[sizeof data.cFileName - 1]) << "the found name is blank-padded";
+  std::vector<std::string> names{std::string(data.cFileName, 5)};
+
+  // Passed back unchanged, the handle finds the second file; cut to its low
+  // half it names no search.
+  std::memset(&data, ' ', sizeof data);
+  EXPECT_EQ(0, entry<FindNextFn>("vbZvFindNextFile")(reinterpret_cast<LPVOID>(handle & 0xFFFFFFFF), &data));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_HANDLE), GetLastError());
+  EXPECT_EQ(-1, entry<FindNextFn>("vbZvFindNextFile")(reinterpret_cast<LPVOID>(handle), &data)) << GetLastError();
+  names.emplace_back(data.cFileName, 5);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{"a.txt", "b.txt"}), names);
+  EXPECT_TRUE(ZvFindClose(static_cast<ZvFindHandle>(handle)));
+
+  ZvStandinSetRoot("");
+  DeleteFileA((root + "\\list\\a.txt").c_str());
+  DeleteFileA((root + "\\list\\b.txt").c_str());
+  RemoveDirectoryA((root + "\\list").c_str());
+  RemoveDirectoryA(root.c_str());
+}
+
+// Lists too large for memory fail with 8 instead of ending the process; the
+// result array is null after them.
+TEST_F(Zvvb, ListsTooLargeForMemoryFailWithOutOfMemory) {
+  ZvStandinStageNames("Sysop");
+  VARIANT earlier = entry<VARIANT (*)()>("vbGetSecurityProfileNames")();
+  ASSERT_EQ(VT_BYREF | VT_ARRAY | VT_BSTR, V_VT(&earlier));
+  ASSERT_NE(nullptr, *V_ARRAYREF(&earlier));
+
+  SetLastError(0);
+  VARIANT doors = entry<VARIANT (*)(LONG, LONG)>("vbRvGetDoorNames")(1, 0x7FFFFFFF);
+  EXPECT_EQ(VT_EMPTY, V_VT(&doors));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY), GetLastError()) << "not the missing connection's code";
+  EXPECT_EQ(nullptr, *V_ARRAYREF(&earlier)) << "ResultArray";
+
+  ZvStandinScript("GetAccessProfileCount", 0x40000000, 0);
+  VARIANT profiles = entry<VARIANT (*)()>("vbGetAccessProfileNames")();
+  EXPECT_EQ(VT_EMPTY, V_VT(&profiles));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY), GetLastError());
+  EXPECT_EQ(std::string::npos, history().find("GetAccessProfileNames")) << history();
+}
+
+// Sizes from a library that keeps answering 122: the profile texts grow to
+// 1 MiB at most, the length texts try once more only within it, and no size
+// wraps; past it the export fails with 122.
+TEST_F(Zvvb, TextsGrowOnlyToTheirCap) {
+  typedef BSTR (*ProfileFn)(LPCSTR, LPCSTR, LPCSTR, LPCSTR);
+  // ZvGetPrivateProfileString(section, key, default, buffer, size, file)
+  const auto sizesAsked = [] {
+    std::vector<uint64_t> sizes;
+    std::istringstream calls(history());
+    for (std::string line; std::getline(calls, line);) {
+      size_t at = line.find('(');
+      for (int i = 0; i < 4 && at != std::string::npos; ++i) at = line.find(", ", at + 1);
+      if (at != std::string::npos) sizes.push_back(std::stoull(line.substr(at + 2)));
+    }
+    return sizes;
+  };
+  static const struct {
+    const char *name;
+    DWORD reported;
+    uint64_t lastSize;
+  } cases[] = {
+      {"asks for nothing more", 0, 1u << 20},
+      {"asks for just under the cap", (1u << 20) - 1024, 1u << 20},
+      {"asks for a size that would wrap", 0xFFFFFFFF, 1024},
+      {"asks for more than the cap", (1u << 20) + 1, 1024},
+  };
+  for (const auto &c : cases) {
+    ZvStandinVbReset();
+    ZvStandinStageReportedSize("ZvGetPrivateProfileString", c.reported);
+    SetLastError(0);
+    EXPECT_EQ(nullptr, entry<ProfileFn>("vbZvGetPrivateProfileString")(nullptr, nullptr, nullptr, nullptr)) << c.name;
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError()) << c.name;
+    const std::vector<uint64_t> sizes = sizesAsked();
+    ASSERT_FALSE(sizes.empty()) << c.name;
+    EXPECT_EQ(c.lastSize, sizes.back()) << c.name << ": the last buffer";
+    EXPECT_LE(*std::max_element(sizes.begin(), sizes.end()), 1u << 20) << c.name;
+    for (size_t i = 1; i < sizes.size(); ++i)
+      ASSERT_GE(sizes[i], sizes[i - 1] + 1024) << c.name << ": round " << i << " did not grow";
+  }
+
+  for (DWORD reported : {0xFFFFFFFFu, (1u << 20) + 1}) {
+    ZvStandinVbReset();
+    ZvStandinStageReportedSize("GetUserVariables", reported);
+    EXPECT_EQ(nullptr, entry<BSTR (*)(LONG)>("vbGetUserVariables")(9)) << reported;
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError()) << reported;
+    const std::string calls = history();
+    EXPECT_EQ(1, std::count(calls.begin(), calls.end(), '\n')) << "a second call for " << reported << ": " << calls;
+  }
 }
 
 }  // namespace
