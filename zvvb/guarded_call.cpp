@@ -1,5 +1,7 @@
 #include "guarded_call.h"
 
+#include <malloc.h>
+
 #include "zvguard.h"
 
 namespace zvvb {
@@ -27,9 +29,33 @@ intptr_t runBlock(void *p) {
   return 0;
 }
 
+struct Question {
+  const char *function;
+  EXCEPTION_POINTERS *exception;
+};
+
+DWORD WINAPI askOnOwnStack(void *p) {
+  const Question &question = *static_cast<Question *>(p);
+  return ServerExceptionFilter(question.function, question.exception);
+}
+
+// After a stack overflow the faulting stack has too little room left for the
+// message box: it is asked on a thread of its own while this one waits.
+bool ask(const char *function, EXCEPTION_POINTERS *exception) {
+  if (exception->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW)
+    return ServerExceptionFilter(function, exception);
+  Question question{function, exception};
+  HANDLE asking = CreateThread(nullptr, 0, askOnOwnStack, &question, 0, nullptr);
+  if (!asking) return false;
+  DWORD answer = 0;
+  WaitForSingleObject(asking, INFINITE);
+  GetExitCodeThread(asking, &answer);
+  CloseHandle(asking);
+  return answer != 0;
+}
+
 LONG filter(EXCEPTION_POINTERS *exception, void *function) {
-  return ServerExceptionFilter(static_cast<const char *>(function), exception) ? EXCEPTION_EXECUTE_HANDLER
-                                                                              : EXCEPTION_CONTINUE_SEARCH;
+  return ask(static_cast<const char *>(function), exception) ? EXCEPTION_EXECUTE_HANDLER : EXCEPTION_CONTINUE_SEARCH;
 }
 
 }  // namespace
@@ -50,7 +76,10 @@ bool ServerExceptionFilter(const char *function, EXCEPTION_POINTERS *exception) 
 intptr_t GuardedRecordCall(const char *function, const RecordRef *records, size_t count, intptr_t initial,
                            ServerCall call, void *context) {
   Block block{records, count, call, context, initial};
-  ZvGuardCallFiltered(runBlock, &block, filter, const_cast<char *>(function));
+  const ZvGuardResult guarded = ZvGuardCallFiltered(runBlock, &block, filter, const_cast<char *>(function));
+  // The overflow used up the stack's guard page: put it back, so that the
+  // next overflow on this thread is caught too.
+  if (guarded.caught && guarded.code == EXCEPTION_STACK_OVERFLOW) _resetstkoflw();
   return block.result;
 }
 

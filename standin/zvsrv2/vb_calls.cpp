@@ -68,8 +68,19 @@ void note(Call &call, T value) {
   }
 }
 
+#ifdef _WIN32
+// Uses up the thread's stack until the platform raises its stack overflow.
+__attribute__((noinline)) uintptr_t exhaustStack(uintptr_t depth) {
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(depth);
+  if (depth == UINTPTR_MAX) return 0;  // never: the stack ends long before
+  return exhaustStack(depth + 1) + frame[0];
+}
+#endif
+
 void fault(const Fault &f) {
 #ifdef _WIN32
+  if (f.code == EXCEPTION_STACK_OVERFLOW) exhaustStack(0);
   if (f.code) RaiseException(f.code, 0, 0, nullptr);
 #endif
   reinterpret_cast<void (*)()>(f.address)();

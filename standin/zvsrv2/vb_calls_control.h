@@ -25,7 +25,8 @@ ZVSRV2_API DWORD WINAPI ZvStandinArrived(DWORD index, LPVOID buffer, DWORD size)
 // Every following record call copies bytes into its index-th record (at
 // most the record's size) before it returns, as a read fills it.
 ZVSRV2_API void WINAPI ZvStandinStageRecord(DWORD index, const void *bytes, DWORD size);
-// The call faults: raises code if it is nonzero, else jumps to address.
+// The call faults: raises code if it is nonzero, else jumps to address. The
+// code of a stack overflow is not raised: the call uses up its stack.
 ZVSRV2_API void WINAPI ZvStandinStageFault(LPCSTR call, DWORD code, uintptr_t address);
 // The text a text call gives (length bytes, which may hold NULs).
 ZVSRV2_API void WINAPI ZvStandinStageText(LPCSTR call, LPCSTR text, DWORD length);

@@ -30,6 +30,7 @@ struct Box {
   int shown = 0;
   std::string text, caption;
   UINT style = 0;
+  DWORD thread = 0;
 } box;
 
 int WINAPI fakeMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT style) {
@@ -37,6 +38,7 @@ int WINAPI fakeMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT style) {
   box.text = text ? text : "";
   box.caption = caption ? caption : "";
   box.style = style;
+  box.thread = GetCurrentThreadId();
   return box.answer;
 }
 
@@ -256,6 +258,21 @@ TEST_F(Zvvb, RawExportsGiveFailureWhenAFaultStruckBeforeTheCallReturned) {
   std::memset(&words, ' ', sizeof words);
   EXPECT_EQ(-1, entry<LONG (*)(LPCSTR, records::SpellSuggestions *)>("vbSpellCheckSuggest")(nullptr, &words));
   EXPECT_NE(std::string::npos, box.text.find("Exception Code: E0001234\n")) << box.text;
+}
+
+// A stack overflow inside the server call: the box comes up like for any
+// other fault, asked on another thread (the faulting stack has no room for
+// it), and the thread can overflow and recover again.
+TEST_F(Zvvb, StackOverflowShowsTheBoxAndReturns) {
+  ZvStandinStageFault("GetRigvane", EXCEPTION_STACK_OVERFLOW, 0);
+  records::Rigvane rigvane;
+  std::memset(&rigvane, ' ', sizeof rigvane);
+  for (int round = 1; round <= 2; ++round) {
+    EXPECT_EQ(0, entry<RigvaneFn>("vbGetRigvane")(&rigvane)) << "round " << round;
+    EXPECT_EQ(round, box.shown);
+    EXPECT_NE(std::string::npos, box.text.find("Function: GetRigvane\nException Code: C00000FD\n")) << box.text;
+    EXPECT_NE(GetCurrentThreadId(), box.thread) << "the box was asked on the overflowed stack";
+  }
 }
 
 TEST_F(Zvvb, FaultAnsweredWithCancelReachesTheHost) {
