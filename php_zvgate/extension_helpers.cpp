@@ -23,6 +23,23 @@ hostent *localHostEntry() {
   return gethostbyname(name);
 }
 
+// Copies the rest of local into server; FALSE with the last-error code when a
+// read fails or a write fails or writes less than it was given.
+BOOL copyBlocks(HANDLE local, DWORD server) {
+  char block[kCopyBlock];
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(local, block, sizeof block, &read, nullptr)) return FALSE;
+    if (read == 0) return TRUE;
+    DWORD written = 0;
+    if (!ZvWriteFile(server, block, read, &written)) return FALSE;
+    if (written != read) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return FALSE;
+    }
+  }
+}
+
 }  // namespace
 
 LONG CurrentUnixTime() {
@@ -45,8 +62,12 @@ char *FileTimeToUnixText(const FILETIME *time, char *buffer) {
 }
 
 char *FormatUnixTimeStampMs(const SYSTEMTIME &utc, char *buffer) {
+  // The seconds come from the whole second alone: converting the time with
+  // its milliseconds would round up from 500 ms to a second not yet begun.
+  SYSTEMTIME second = utc;
+  second.wMilliseconds = 0;
   FILETIME time;
-  SystemTimeToFileTime(&utc, &time);
+  SystemTimeToFileTime(&second, &time);
   snprintf(buffer, 14, "%u%03u", static_cast<unsigned>(FileTimeToUnixTime(time)),
            static_cast<unsigned>(utc.wMilliseconds));
   return buffer;
@@ -94,13 +115,10 @@ BOOL CopyLocalFileToServer(const char *localName, const char *serverName) {
     SetLastError(code);
     return FALSE;
   }
-  char block[kCopyBlock];
-  DWORD read = 0;
-  while (ReadFile(local, block, sizeof block, &read, nullptr) && read > 0) {
-    DWORD written = 0;
-    ZvWriteFile(server, block, read, &written);
-  }
+  const BOOL copied = copyBlocks(local, server);
+  const DWORD code = GetLastError();
   ZvCloseHandle(server);
   CloseHandle(local);
-  return TRUE;
+  if (!copied) SetLastError(code);
+  return copied;
 }

@@ -18,8 +18,8 @@ char *FileTimeToUnixText(const FILETIME *time, char *buffer);
 // Writes the current Unix seconds followed by the milliseconds in three
 // digits (at most 14 bytes).
 char *UnixTimeStampMs(char *buffer);
-// The same stamp for a given UTC time; the milliseconds are appended to
-// the rounded seconds as they are.
+// The same stamp for a given UTC time: the second that has begun, then its
+// milliseconds.
 char *FormatUnixTimeStampMs(const SYSTEMTIME &utc, char *buffer);
 // The astronomical Julian date of time, or of now when time is null.
 double FileTimeToJulianDate(const FILETIME *time);
@@ -30,5 +30,7 @@ uint32_t LocalHostAddress();
 // address in memory order, or 0xFFFFFFFF.
 uint32_t DottedToAddress(const char *text);
 // Copies a local file into a server ("zv:") file; FALSE with the
-// last-error code when either file cannot be opened.
+// last-error code when either file cannot be opened, a read fails, or a
+// write fails or is short (ERROR_WRITE_FAULT). The server file then keeps
+// what was written.
 BOOL CopyLocalFileToServer(const char *localName, const char *serverName);

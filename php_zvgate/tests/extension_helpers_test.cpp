@@ -45,13 +45,33 @@ TEST(ExtensionHelpers, UnixTextIsUnsigned) {
   EXPECT_STREQ("1234", FileTimeToUnixText(&later, text));
 }
 
-TEST(ExtensionHelpers, StampAppendsMillisecondsToTheRoundedSecond) {
-  SYSTEMTIME time = {2020, 1, 3, 2, 0, 0, 10, 700};  // 2020-01-02 00:00:10.700 UTC
+TEST(ExtensionHelpers, StampShowsTheSecondThatHasBegun) {
+  const struct {
+    WORD second, milliseconds;
+    const char *stamp;
+  } cases[] = {
+      {10, 0, "1577923210000"},
+      {10, 42, "1577923210042"},
+      {10, 499, "1577923210499"},
+      {10, 500, "1577923210500"},
+      {10, 700, "1577923210700"},
+      {10, 999, "1577923210999"},
+      {59, 999, "1577923259999"},
+  };
+  for (const auto &c : cases) {
+    const SYSTEMTIME time = {2020, 1, 3, 2, 0, 0, c.second, c.milliseconds};  // 2020-01-02 00:00:ss UTC
+    char stamp[14];
+    EXPECT_STREQ(c.stamp, FormatUnixTimeStampMs(time, stamp)) << c.second << "." << c.milliseconds << " s";
+  }
   char stamp[14];
-  EXPECT_STREQ("1577923211700", FormatUnixTimeStampMs(time, stamp)) << "from 500 ms the next second shows";
-  time.wMilliseconds = 42;
-  EXPECT_STREQ("1577923210042", FormatUnixTimeStampMs(time, stamp));
-  EXPECT_EQ(13u, std::string(UnixTimeStampMs(stamp)).size());
+  const LONG before = CurrentUnixTime();
+  const std::string now = UnixTimeStampMs(stamp);
+  const LONG after = CurrentUnixTime();
+  ASSERT_EQ(13u, now.size());
+  const long long stamped = std::stoll(now.substr(0, 10));
+  // CurrentUnixTime rounds to the nearest second, so it may run half a second ahead.
+  EXPECT_GE(stamped, before - 1);
+  EXPECT_LE(stamped, after);
 }
 
 TEST(ExtensionHelpers, JulianDates) {
@@ -89,6 +109,7 @@ class CopyToServerTest : public ::testing::Test {
     ZvStandinSetRoot((root_ / "server").string().c_str());
   }
   void TearDown() override {
+    ZvStandinLimitWrites(kNoWriteLimit, 0);
     ZvStandinSetRoot(nullptr);
     std::filesystem::remove_all(root_);
   }
@@ -98,12 +119,17 @@ class CopyToServerTest : public ::testing::Test {
     return path.string();
   }
   std::string serverContents(const std::string &name) { return FileContents(root_ / "server" / "file" / name); }
+  static std::string numbers(size_t size) {
+    std::string contents;
+    for (int i = 0; contents.size() < size; ++i) contents += std::to_string(i) + ' ';
+    return contents;
+  }
+  static constexpr DWORD kNoWriteLimit = 0xFFFFFFFF;
   std::filesystem::path root_;
 };
 
 TEST_F(CopyToServerTest, CopiesEveryBlock) {
-  std::string contents;
-  for (int i = 0; contents.size() < 40000; ++i) contents += std::to_string(i) + ' ';
+  const std::string contents = numbers(40000);
   ASSERT_TRUE(CopyLocalFileToServer(local("big.txt", contents).c_str(), "zv:\\file\\big.txt"));
   EXPECT_EQ(contents, serverContents("big.txt"));
 }
@@ -125,6 +151,40 @@ TEST_F(CopyToServerTest, ServerFileThatCannotBeMadeFails) {
   SetLastError(0);
   EXPECT_FALSE(CopyLocalFileToServer(local("a.txt", "a").c_str(), "zv:\\..\\outside.txt"));
   EXPECT_NE(DWORD(0), GetLastError());
+}
+
+TEST_F(CopyToServerTest, ShortOrFailedWriteFails) {
+  const std::string contents = numbers(40000);
+  const std::string source = local("big.txt", contents);
+  const struct {
+    const char *name;
+    DWORD limit, error;
+    BOOL ok;
+    DWORD lastError;
+    size_t kept;  // bytes the server file holds afterwards
+  } cases[] = {
+      {"short write", 1000, 0, FALSE, ERROR_WRITE_FAULT, 1000},
+      {"failed write", 10000, ERROR_HANDLE_DISK_FULL, FALSE, ERROR_HANDLE_DISK_FULL, 10000},
+      {"every block fits", 16384, ERROR_HANDLE_DISK_FULL, TRUE, 0, contents.size()},
+  };
+  for (const auto &c : cases) {
+    ZvStandinLimitWrites(c.limit, c.error);
+    SetLastError(0);
+    EXPECT_EQ(c.ok, CopyLocalFileToServer(source.c_str(), "zv:\\file\\big.txt")) << c.name;
+    if (!c.ok) {
+      EXPECT_EQ(c.lastError, GetLastError()) << c.name;
+    }
+    EXPECT_EQ(contents.substr(0, c.kept), serverContents("big.txt")) << c.name;
+  }
+}
+
+TEST_F(CopyToServerTest, FailedReadFails) {
+  // Reading a process's own memory file from offset 0 fails: nothing lies there.
+  SetLastError(0);
+  EXPECT_FALSE(CopyLocalFileToServer("/proc/self/mem", "zv:\\file\\memory.bin"));
+  EXPECT_EQ(DWORD(ERROR_READ_FAULT), GetLastError());
+  EXPECT_EQ("", serverContents("memory.bin"));
+  EXPECT_TRUE(std::filesystem::exists(root_ / "server" / "file" / "memory.bin"));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // handles are small numbers that index a table of platform handles; on a
 // 64-bit build a find handle also has bits above the low 32 set, so that a
 // caller that cuts it to 32 bits is seen.
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -15,6 +17,7 @@
 #include "server_root.h"
 #include "standin_control.h"
 #include "zvsrv2.h"
+#include "zvsrv2_control.h"
 #include "zvsrv2_state.h"
 
 namespace {
@@ -51,6 +54,12 @@ struct Table {
     return handle;
   }
 };
+
+// ZvStandinLimitWrites: the most bytes one write takes, and the error a
+// write that was given more fails with (0: it succeeds, short).
+constexpr DWORD kNoWriteLimit = 0xFFFFFFFF;
+std::atomic<DWORD> writeLimit{kNoWriteLimit};
+std::atomic<DWORD> writeLimitError{0};
 
 Table<DWORD> &files() {
   static Table<DWORD> table(1);
@@ -125,10 +134,17 @@ extern "C" BOOL WINAPI ZvWriteFile(DWORD handle, LPCVOID buffer, DWORD count, DW
   if (scripted("ZvWriteFile", {standin::logArg(uint32_t(handle)), standin::logArg(uint32_t(count))}, &result)) return result;
   HANDLE local = files().get(handle);
   if (local == INVALID_HANDLE_VALUE) return refuse(ERROR_INVALID_HANDLE, FALSE);
+  const DWORD limit = writeLimit, error = writeLimitError;
   DWORD done = 0;
-  const BOOL ok = WriteFile(local, buffer, count, &done, nullptr);
+  const BOOL ok = WriteFile(local, buffer, std::min(count, limit), &done, nullptr);
   if (written) *written = done;
+  if (ok && count > limit && error != 0) return refuse(error, FALSE);
   return ok;
+}
+
+extern "C" void WINAPI ZvStandinLimitWrites(DWORD limit, DWORD error) {
+  writeLimitError = error;
+  writeLimit = limit;
 }
 
 extern "C" DWORD WINAPI ZvSetFilePointer(DWORD handle, LONG distance, DWORD method) {

@@ -15,6 +15,10 @@ ZVSRV2_API void WINAPI ZvStandinSetRoot(LPCSTR directory);
 ZVSRV2_API DWORD WINAPI ZvStandinRegisteredDllCount(void);
 // Requests in the copy queue.
 ZVSRV2_API DWORD WINAPI ZvStandinCopyQueueLength(void);
+// Every later ZvWriteFile writes at most limit bytes of what it is given and
+// reports the bytes written; a write given more succeeds (a short write)
+// when error is 0, else fails with error. 0xFFFFFFFF lifts the limit.
+ZVSRV2_API void WINAPI ZvStandinLimitWrites(DWORD limit, DWORD error);
 
 #ifdef __cplusplus
 }
