@@ -22,8 +22,8 @@ void RemoveScratch() {
   if (!scratchRoot.empty()) std::filesystem::remove_all(scratchRoot, ignored);
 }
 
-}  // namespace
-
+// "<tmp>/zvfuzz-<what>-XXXXXX" with "zvroot" in it (the stand-in's "zv:"
+// directory); removed when the process exits.
 std::string MakeScratchDirectory(const char *what) {
   const char *tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zvfuzz-" + what + "-XXXXXX";
@@ -34,6 +34,10 @@ std::string MakeScratchDirectory(const char *what) {
   setenv("ZV_STANDIN_ROOT", (pattern + "/zvroot").c_str(), 1);
   return pattern;
 }
+
+}  // namespace
+
+const std::string &ScratchDirectory() { return scratchRoot; }
 
 void MakeDirectory(const std::string &path) {
   ZV_FUZZ_CHECK(mkdir(path.c_str(), 0700) == 0, "cannot make %s", path.c_str());
@@ -56,10 +60,45 @@ std::vector<std::string> DirectoryEntries(const std::string &path) {
   return names;
 }
 
-void CheckCurrentDirectoryUnchanged() {
-  static const std::vector<std::string> before = DirectoryEntries(".");
-  const std::vector<std::string> now = DirectoryEntries(".");
-  ZV_FUZZ_CHECK(now == before, "the current directory has %zu entries, %zu before", now.size(), before.size());
+namespace {
+
+// argv's file names made absolute, so that they still name the same files
+// from another directory: the program, the inputs and corpora, and the
+// values of the flags that name files.
+void MakeArgumentsAbsolute(int argc, char **argv) {
+  static std::vector<std::string> kept;
+  kept.reserve(argc);
+  const std::string here = std::filesystem::current_path().string() + "/";
+  const char *const fileFlags[] = {"-artifact_prefix=", "-exact_artifact_path=", "-dict=", "-features_dir="};
+  for (int i = 0; i < argc; ++i) {
+    std::string arg = argv[i];
+    size_t name = 0;
+    if (arg[0] == '-') {
+      name = std::string::npos;
+      for (const char *flag : fileFlags)
+        if (arg.rfind(flag, 0) == 0) name = std::strlen(flag);
+    } else if (i == 0 && arg.find('/') == std::string::npos) {
+      continue;  // found on PATH
+    }
+    if (name == std::string::npos || name >= arg.size() || arg[name] == '/') continue;
+    arg.insert(name, here);
+    kept.push_back(arg);
+    argv[i] = &kept.back()[0];
+  }
+}
+
+}  // namespace
+
+void EnterScratchDirectory(const char *what, int argc, char **argv) {
+  MakeArgumentsAbsolute(argc, argv);
+  const std::string cwd = MakeScratchDirectory(what) + "/cwd";
+  MakeDirectory(cwd);
+  ZV_FUZZ_CHECK(chdir(cwd.c_str()) == 0, "cannot enter %s", cwd.c_str());
+}
+
+void CheckCurrentDirectoryEmpty() {
+  const std::vector<std::string> names = DirectoryEntries(".");
+  ZV_FUZZ_CHECK(names.empty(), "%s was made in the current directory", names.empty() ? "" : names[0].c_str());
 }
 
 size_t OpenFileCount() {

@@ -9,16 +9,19 @@
 
 namespace fuzzing {
 
-// Makes "<tmp>/zvfuzz-<what>-XXXXXX" with "zvroot" in it (the stand-in's
-// "zv:" directory); removed when the process exits.
-std::string MakeScratchDirectory(const char *what);
 void MakeDirectory(const std::string &path);
 void WriteFile(const std::string &path, const uint8_t *data, size_t size);
 // Names in a directory, without "." and "..".
 std::vector<std::string> DirectoryEntries(const std::string &path);
-// Fails when the current directory's entries differ from those it had at
-// the first call: a relative name the code made lands there.
-void CheckCurrentDirectoryUnchanged();
+// For LLVMFuzzerInitialize: makes the scratch directory with an empty
+// "cwd" and enters that, so that whatever the code makes under a relative
+// name lands there; the file names among the arguments are made absolute
+// first.
+void EnterScratchDirectory(const char *what, int argc, char **argv);
+// "<tmp>/zvfuzz-<what>-XXXXXX", removed when the process exits; it holds
+// "cwd" and "zvroot" (the stand-in's "zv:" directory).
+const std::string &ScratchDirectory();
+void CheckCurrentDirectoryEmpty();
 // Descriptors this process has open.
 size_t OpenFileCount();
 

@@ -31,20 +31,21 @@ struct Places {
   std::string root, message, work, rewrittenWork, out;
 };
 
-const Places &Scratch() {
-  static const Places places = [] {
-    Places p;
-    p.root = fuzzing::MakeScratchDirectory("mime");
-    p.message = p.root + "/message.eml";
-    p.work = p.root + "/work/";
-    p.rewrittenWork = p.root + "/rewritten/";
-    p.out = p.root + "/out.eml";
-    fuzzing::MakeDirectory(p.work);
-    fuzzing::MakeDirectory(p.rewrittenWork);
-    return p;
-  }();
-  return places;
+Places scratch;
+
+void MakePlaces(int argc, char **argv) {
+  fuzzing::EnterScratchDirectory("mime", argc, argv);
+  Places &p = scratch;
+  p.root = fuzzing::ScratchDirectory();
+  p.message = p.root + "/message.eml";
+  p.work = p.root + "/work/";
+  p.rewrittenWork = p.root + "/rewritten/";
+  p.out = p.root + "/out.eml";
+  fuzzing::MakeDirectory(p.work);
+  fuzzing::MakeDirectory(p.rewrittenWork);
 }
+
+const Places &Scratch() { return scratch; }
 
 std::string ReadFile(const char *path) {
   std::ifstream in(path, std::ios::binary);
@@ -141,8 +142,12 @@ void CheckRoundTrip(MimeObject &object, int flags) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+  MakePlaces(*argc, *argv);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  fuzzing::CheckCurrentDirectoryUnchanged();
   const Places &p = Scratch();
   const size_t openBefore = fuzzing::OpenFileCount();
   fuzzing::WriteFile(p.message, data, size);
@@ -162,10 +167,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   ZV_FUZZ_CHECK(fuzzing::OpenFileCount() == openBefore, "%zu files open, %zu before", fuzzing::OpenFileCount(),
                 openBefore);
   std::remove(p.out.c_str());
-  const std::set<std::string> expected = {"message.eml", "work", "rewritten", "zvroot"};
+  const std::set<std::string> expected = {"message.eml", "work", "rewritten", "zvroot", "cwd"};
   for (const std::string &entry : fuzzing::DirectoryEntries(p.root))
     ZV_FUZZ_CHECK(expected.count(entry), "%s was made in the scratch directory", entry.c_str());
   ZV_FUZZ_CHECK(fuzzing::DirectoryEntries(p.root + "/zvroot").empty(), "files were made in the \"zv:\" directory");
-  fuzzing::CheckCurrentDirectoryUnchanged();
+  fuzzing::CheckCurrentDirectoryEmpty();
   return 0;
 }

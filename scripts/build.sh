@@ -2,10 +2,13 @@
 # Installs what is missing and builds the four trees: build/linux (native:
 # the PHP module, stand-ins, portable code), build/sanitize (the same under
 # clang's sanitizers, and the fuzz targets), build/win32 and build/win64
-# (mingw-w64 cross builds, tested under Wine).
+# (mingw-w64 cross builds, tested under Wine). With tree names as arguments
+# (scripts/build.sh sanitize) only those.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
+read -r -a trees <<<"${*:-linux sanitize win32 win64}"
+wanted() { [[ " ${trees[*]} " == *" $1 "* ]]; }
 
 scripts/install-deps.sh
 
@@ -13,6 +16,7 @@ scripts/install-deps.sh
 configure() {
   local tree=$1
   shift
+  wanted "$tree" || return 0
   local options="$*"
   [ -f "build/$tree/CMakeCache.txt" ] && [ "$(cat "build/$tree.configure.options" 2>/dev/null)" = "$options" ] &&
     return 0
@@ -38,17 +42,17 @@ configure sanitize -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -
 configure linux -DZV_WINDOWS_TEST_TREES="$top/build/win32;$top/build/win64" -DZV_SANITIZER_TEST_TREE="$top/build/sanitize"
 
 pids=()
-for tree in win32 win64; do make_wine_prefix $tree & pids+=($!); done
+for tree in win32 win64; do wanted $tree && { make_wine_prefix $tree & pids+=($!); }; done
 jobs=$(nproc)
-for tree in linux sanitize win32 win64; do
+for tree in "${trees[@]}"; do
   cmake --build "build/$tree" -j "$jobs" >"build/$tree.build.log" 2>&1 &
   pids+=($!)
 done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 if [ $status -ne 0 ]; then
-  for tree in linux sanitize win32 win64; do grep -B2 -A8 -E 'error|Error' "build/$tree.build.log" | head -60; done
+  for tree in "${trees[@]}"; do grep -B2 -A8 -E 'error|Error' "build/$tree.build.log" | head -60; done
   echo "build failed; logs in build/*.build.log" >&2
   exit 1
 fi
-echo "built: build/linux, build/sanitize, build/win32, build/win64"
+echo "built:${trees[*]/#/ build/}"
