@@ -11,17 +11,21 @@
 #include "zvrig.h"
 #include "zvsrv2.h"
 
+// An export named Name that is a jump to Target: a plain C name whose
+// parameters are Target's own, passed on unchanged.
+#define ZVVB_EXPORT_AS(Name, Target) \
+  extern "C" __attribute__((naked)) void Name() { asm("jmp %P0" ::"X"(Target)); }
+
 // Each record call is one line: the wrapped function and how its result is
-// given. The export is a jump to the wrapper instance, so that its name is a
-// plain C name while its parameters are the wrapped function's own, passed
-// on unchanged.
-#define ZVVB_RECORD_CALL(Function, Rule)                                                              \
-  namespace {                                                                                         \
-  constexpr char k##Function##Name[] = #Function;                                                     \
-  }                                                                                                   \
-  extern "C" __attribute__((naked)) void vb##Function() {                                             \
-    asm("jmp %P0" ::"X"(&zvvb::RecordCall<&Function, zvvb::Result::Rule, k##Function##Name>::call)); \
-  }
+// given.
+#define ZVVB_RECORD_CALL(Function, Rule)            \
+  namespace {                                       \
+  constexpr char k##Function##Name[] = #Function;   \
+  }                                                 \
+  ZVVB_EXPORT_AS(vb##Function, (&zvvb::RecordCall<&Function, zvvb::Result::Rule, k##Function##Name>::call))
+
+// A text into a buffer of Size bytes, the values before it passed through.
+#define ZVVB_FIXED_TEXT(Function, Size) ZVVB_EXPORT_AS(vb##Function, (&zvvb::FixedTextCall<&Function, Size>::call))
 
 // The server client library.
 ZVVB_RECORD_CALL(GetRigvane, Boolean)
@@ -165,21 +169,11 @@ ZVVB_RECORD_CALL(RvFindNextFile, Boolean)
 extern "C" BSTR vbGetAccessProfileName(LONG index) {
   return zvvb::FixedText<24>([&](LPSTR buffer, DWORD) { return GetAccessProfileName(index, buffer); });
 }
-extern "C" BSTR vbGetChallengeString() {
-  return zvvb::FixedText<256>([&](LPSTR buffer, DWORD size) { return GetChallengeString(buffer, size); });
-}
-extern "C" BSTR vbGetConnectedServer() {
-  return zvvb::FixedText<16>([&](LPSTR buffer, DWORD size) { return GetConnectedServer(buffer, size); });
-}
-extern "C" BSTR vbGetUserProfileDateStr(LONG a, LONG b, LONG c) {
-  return zvvb::FixedText<256>([&](LPSTR buffer, DWORD size) { return GetUserProfileDateStr(a, b, c, buffer, size); });
-}
-extern "C" BSTR vbGetUserProfileTimeStr(LONG a, LONG b, LONG c) {
-  return zvvb::FixedText<256>([&](LPSTR buffer, DWORD size) { return GetUserProfileTimeStr(a, b, c, buffer, size); });
-}
-extern "C" BSTR vbGetUserVariable(LONG a, LPCSTR name, LONG c, LONG d) {
-  return zvvb::FixedText<256>([&](LPSTR buffer, DWORD size) { return GetUserVariable(a, name, c, d, buffer, size); });
-}
+ZVVB_FIXED_TEXT(GetChallengeString, 256)
+ZVVB_FIXED_TEXT(GetConnectedServer, 16)
+ZVVB_FIXED_TEXT(GetUserProfileDateStr, 256)
+ZVVB_FIXED_TEXT(GetUserProfileTimeStr, 256)
+ZVVB_FIXED_TEXT(GetUserVariable, 256)
 extern "C" BSTR vbGetText(LPCSTR key) {
   return zvvb::LengthText(
       256,
@@ -268,12 +262,13 @@ extern "C" VARIANT vbFileSearch(LPVOID argument) {
 
 // Up to four arguments, exactly as received: on x64 a callee that takes
 // fewer never sees the others.
-extern "C" LONG vbZelvaneServerConnect(LPVOID a, LPVOID b, LPVOID c, LPVOID d) {
+extern "C" LONG vbZelvaneServerConnect(LPVOID first, LPVOID second, LPVOID third, LPVOID fourth) {
   typedef BOOL(WINAPI * Connect)(LPVOID, LPVOID, LPVOID, LPVOID);
-  return reinterpret_cast<Connect>(reinterpret_cast<void *>(&ZelvaneServerConnect))(a, b, c, d) ? -1 : 0;
+  return reinterpret_cast<Connect>(reinterpret_cast<void *>(&ZelvaneServerConnect))(first, second, third, fourth) ? -1
+                                                                                                                : 0;
 }
-extern "C" LONG vbZelvaneServerConnectSpecific(LPVOID a, LPVOID b, LPVOID c, LPVOID d) {
-  return ZelvaneServerConnectSpecific(a, b, c, d) ? -1 : 0;
+extern "C" LONG vbZelvaneServerConnectSpecific(LPVOID first, LPVOID second, LPVOID third, LPVOID fourth) {
+  return ZelvaneServerConnectSpecific(first, second, third, fourth) ? -1 : 0;
 }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {

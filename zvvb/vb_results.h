@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <tuple>
+#include <utility>
 
 namespace zvvb {
 
@@ -74,6 +76,20 @@ BSTR FixedText(Fill fill) {
   if (!fill(buffer, Size)) return nullptr;
   return ByteStringBstrOf(buffer, Size);
 }
+
+// An export over Function(values..., buffer, size) with a buffer of Size
+// bytes: its parameters are the values, passed on unchanged.
+template <auto Function, uint32_t Size, typename Values = void>
+struct FixedTextCall;
+template <typename... Args, BOOL(WINAPI *Function)(Args...), uint32_t Size>
+struct FixedTextCall<Function, Size, void>
+    : FixedTextCall<Function, Size, std::make_index_sequence<sizeof...(Args) - 2>> {};
+template <typename... Args, BOOL(WINAPI *Function)(Args...), uint32_t Size, size_t... Value>
+struct FixedTextCall<Function, Size, std::index_sequence<Value...>> {
+  static BSTR call(std::tuple_element_t<Value, std::tuple<Args...>>... values) {
+    return FixedText<Size>([&](LPSTR buffer, DWORD size) { return Function(values..., buffer, size); });
+  }
+};
 
 // A text with a reported length that may not fit at first (GetText's form):
 // one try with size - 1 bytes, one more with the size the library asked for

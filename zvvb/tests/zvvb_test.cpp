@@ -336,6 +336,17 @@ TEST_F(Zvvb, TextsComeBackAsByteStrings) {
   SysFreeString(variable);
   EXPECT_NE(std::string::npos, history().find("GetUserVariable(1, 0x0, 3, 4, 0x")) << history();
 
+  // The date and time pictures pass their three values through.
+  for (const char *call : {"GetUserProfileDateStr", "GetUserProfileTimeStr"}) {
+    ZvStandinVbReset();
+    ZvStandinStageText(call, "12:30", 5);
+    BSTR picture = entry<BSTR (*)(LONG, LONG, LONG)>((std::string("vb") + call).c_str())(1, -2, 3);
+    EXPECT_EQ(std::string("12:30\0", 6), bytesOf(picture)) << call;
+    SysFreeString(picture);
+    EXPECT_EQ(std::string(call) + "(1, -2, 3, 0x", history().substr(0, std::strlen(call) + 13)) << history();
+    EXPECT_NE(std::string::npos, history().find(", 256)\n")) << history();
+  }
+
   ZvStandinStageText("GetAccessProfileName", "Staff", 5);
   BSTR profile = entry<BSTR (*)(LONG)>("vbGetAccessProfileName")(2);
   EXPECT_EQ(std::string("Staff\0", 6), bytesOf(profile));
