@@ -569,6 +569,46 @@ TEST_F(Zvvb, FindHandlesKeepAll64Bits) {
   RemoveDirectoryA(root.c_str());
 }
 
+// zvrig64's find handle is 32 bits: it reaches the caller sign-extended, and
+// passes back as its low 32 bits.
+LONG WINAPI fakeRvFindFirstFile(LPCSTR, WIN32_FIND_DATAA *) { return static_cast<LONG>(0x80000064u); }
+LONG passedToRvFindNextFile = 0;
+BOOL WINAPI fakeRvFindNextFile(LONG handle, WIN32_FIND_DATAA *) {
+  passedToRvFindNextFile = handle;
+  return TRUE;
+}
+
+TEST_F(Zvvb, ConfigurationFindHandlesAreSignExtended) {
+  ASSERT_TRUE(PatchImport(zvvb(), "zvrig64.dll", "RvFindFirstFile", reinterpret_cast<void *>(fakeRvFindFirstFile)));
+  ASSERT_TRUE(PatchImport(zvvb(), "zvrig64.dll", "RvFindNextFile", reinterpret_cast<void *>(fakeRvFindNextFile)));
+  WIN32_FIND_DATAA data;
+  std::memset(&data, ' ', sizeof data);
+  const LONG_PTR handle = entry<LONG_PTR (*)(LPCSTR, WIN32_FIND_DATAA *)>("vbRvFindFirstFile")("*", &data);
+  EXPECT_EQ(static_cast<LONG_PTR>(-0x7FFFFF9C), handle);
+  EXPECT_EQ(-1, entry<LONG (*)(LPVOID, WIN32_FIND_DATAA *)>("vbRvFindNextFile")(reinterpret_cast<LPVOID>(handle), &data));
+  EXPECT_EQ(static_cast<LONG>(0x80000064u), passedToRvFindNextFile);
+  for (const char *call : {"RvFindFirstFile", "RvFindNextFile"})
+    PatchImport(zvvb(), "zvrig64.dll", call,
+                reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA("zvrig64.dll"), call)));
+}
+
+// A library that claims to have stored more than the buffer it was given:
+// the text ends at the buffer.
+BOOL WINAPI overclaimingUserVariables(LONG, LPSTR buffer, DWORD size, DWORD *length) {
+  std::memset(buffer, 'v', size);
+  *length = size + 4000;
+  return TRUE;
+}
+
+TEST_F(Zvvb, LengthsNeverExceedTheBufferGiven) {
+  ASSERT_TRUE(PatchImport(zvvb(), "zvsrv2x64.dll", "GetUserVariables",
+                          reinterpret_cast<void *>(overclaimingUserVariables)));
+  BSTR text = entry<BSTR (*)(LONG)>("vbGetUserVariables")(9);
+  EXPECT_EQ(std::string(1023, 'v') + '\0', bytesOf(text));
+  SysFreeString(text);
+  PatchImport(zvvb(), "zvsrv2x64.dll", "GetUserVariables", reinterpret_cast<void *>(GetUserVariables));
+}
+
 // Lists too large for memory fail with 8 instead of ending the process; the
 // result array is null after them.
 TEST_F(Zvvb, ListsTooLargeForMemoryFailWithOutOfMemory) {
