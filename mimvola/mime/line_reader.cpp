@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "zvwin.h"
+
 namespace mimvola {
 
 bool MemorySource::read(void *buffer, uint32_t size, uint32_t *got) {
@@ -19,6 +21,12 @@ bool MemorySource::seekTo(uint32_t position) {
 
 LineReader::LineReader(ByteSource &source, uint32_t blockSize) : source_(source), block_(blockSize ? blockSize : 1) {}
 
+void LineReader::fail() {
+  failed_ = true;
+  error_ = GetLastError();
+  if (error_ == 0) error_ = ERROR_READ_FAULT;
+}
+
 bool LineReader::fill() {
   if (index_ < length_) return true;
   if (failed_) return false;
@@ -26,7 +34,7 @@ bool LineReader::fill() {
   index_ = length_ = 0;
   uint32_t got = 0;
   if (!source_.read(block_.data(), static_cast<uint32_t>(block_.size()), &got)) {
-    failed_ = true;
+    fail();
     return false;
   }
   length_ = got;
@@ -36,32 +44,53 @@ bool LineReader::fill() {
 bool LineReader::atEnd() { return !fill(); }
 
 void LineReader::seek(uint32_t position) {
+  atLineStart_ = true;
   if (position >= blockStart_ && position <= blockStart_ + length_) {
     index_ = position - blockStart_;
     return;
   }
-  failed_ = !source_.seekTo(position);
+  if (!failed_ && !source_.seekTo(position)) fail();
   blockStart_ = position;
   index_ = length_ = 0;
 }
 
 bool LineReader::readLine(std::string &line) {
+  LineEnd end;
+  return readLine(line, end);
+}
+
+bool LineReader::readLine(std::string &line, LineEnd &end, size_t limit) {
   line.clear();
+  end = LineEnd();
   if (!fill()) return false;
   for (;;) {
     const char *start = block_.data() + index_;
-    const char *end = block_.data() + length_;
+    size_t room = limit - line.size();
+    size_t available = length_ - index_;
+    const char *stop = start + (available < room ? available : room);
     const char *p = start;
-    while (p < end && *p != '\r' && *p != '\n') ++p;
+    while (p < stop && *p != '\r' && *p != '\n') ++p;
     line.append(start, p);
     index_ = static_cast<uint32_t>(p - block_.data());
-    if (p < end) {
+    if (p < stop) {
       const char c = *p;
       ++index_;
-      if (c == '\r' && fill() && block_[index_] == '\n') ++index_;
+      end.bytes[end.length++] = c;
+      if (c == '\r' && fill() && block_[index_] == '\n') {
+        ++index_;
+        end.bytes[end.length++] = '\n';
+      }
+      atLineStart_ = true;
       return true;
     }
-    if (!fill()) return true;  // last line without a line end
+    if (line.size() >= limit) {
+      atLineStart_ = false;
+      return true;
+    }
+    if (!fill()) {  // last line without a line end
+      atLineStart_ = true;
+      return true;
+    }
   }
 }
 

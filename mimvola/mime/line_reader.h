@@ -1,6 +1,7 @@
 // A buffered line reader over a positioned byte source: lines of any length,
 // CR, LF and CR LF as line ends (a CR LF pair split between two reads is one
-// end), positions that can be noted and returned to.
+// end), positions that can be noted and returned to. Each line comes with
+// the end it had, so that a copy can keep the bytes as they were.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@ class ByteSource {
  public:
   virtual ~ByteSource() = default;
   // Reads up to size bytes at the current position; *got is 0 at the end.
+  // False on a read error, with the reason as last error.
   virtual bool read(void *buffer, uint32_t size, uint32_t *got) = 0;
   // Moves to an absolute position.
   virtual bool seekTo(uint32_t position) = 0;
@@ -30,27 +32,46 @@ class MemorySource : public ByteSource {
   uint32_t position_ = 0;
 };
 
+// How a line ended: the bytes of its line end ("" for the last line of a
+// source that does not end in one, and for a piece cut from a long line).
+struct LineEnd {
+  char bytes[3] = {0, 0, 0};
+  uint32_t length = 0;
+  bool empty() const { return length == 0; }
+};
+
 class LineReader {
  public:
-  explicit LineReader(ByteSource &source, uint32_t blockSize = 16384);
+  explicit LineReader(ByteSource &source, uint32_t blockSize = 65536);
 
-  // The next line without its line end; false at the end of the source (or
-  // when the source fails to read).
+  // The next line without its line end; false at the end of the source or
+  // when the source fails (see failed). With a limit, a longer line comes
+  // as pieces of at most limit bytes, all but the last without a line end.
   bool readLine(std::string &line);
+  bool readLine(std::string &line, LineEnd &end, size_t limit = SIZE_MAX);
+  // True when the next byte begins a line (false after a cut piece).
+  bool atLineStart() const { return atLineStart_; }
   // True when no byte is left.
   bool atEnd();
   uint32_t position() const { return blockStart_ + index_; }
-  // Returns to a position noted before.
+  // Returns to a position noted before, at the start of a line.
   void seek(uint32_t position);
+
+  // A read or seek of the source failed: what was read stops there.
+  bool failed() const { return failed_; }
+  uint32_t error() const { return error_; }
 
  private:
   bool fill();  // true when a byte is available at index_
+  void fail();
   ByteSource &source_;
   std::vector<char> block_;
   uint32_t blockStart_ = 0;  // source position of block_[0]
   uint32_t length_ = 0;      // valid bytes in block_
   uint32_t index_ = 0;       // next byte
+  bool atLineStart_ = true;
   bool failed_ = false;
+  uint32_t error_ = 0;
 };
 
 }  // namespace mimvola

@@ -148,7 +148,7 @@ BOOL ExtractBodyText(MimeObject &object, const char *options) {
   // An empty preference is a choice too when some part has no subtype.
   auto someSubtype = [&](const char *subtype) {
     for (const auto &part : object.parts)
-      if (SameText(part.subtype, subtype)) return true;
+      if (SameSubtype(part.subtype, subtype)) return true;
     return false;
   };
   std::string chosen;
@@ -165,7 +165,7 @@ BOOL ExtractBodyText(MimeObject &object, const char *options) {
   for (size_t i = 0; i < object.parts.size(); ++i) {
     const tagContentPart &part = object.parts[i];
     bool write;
-    if (SameText(part.subtype, chosen.c_str()))
+    if (SameSubtype(part.subtype, chosen.c_str()))
       write = i > 0 || part.rfc822 == 0 || includeHeaders || typed == 1;
     else
       write = i == 0 && (includeHeaders || part.rfc822 == 0);
@@ -176,7 +176,7 @@ BOOL ExtractBodyText(MimeObject &object, const char *options) {
     if (part.rfc822 != 0) {
       CopyHeaderLines(source, out);
     } else {
-      if (wantHtml && SameText(part.subtype, "html")) object.hasHtml = 1;
+      if (wantHtml && SameSubtype(part.subtype, "html")) object.hasHtml = 1;
       CopyWhole(source, out);
     }
     ServerFileClose(&source);

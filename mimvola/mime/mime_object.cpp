@@ -1,6 +1,7 @@
 #include "mime_object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -42,12 +43,60 @@ void MimeObject::addPart(const tagContentPart &part) {
   sections.push_back(boundaries);
 }
 
-bool MimeObject::makeTempName(const char *prefix, char *out) {
-  char name[MAX_PATH + 1] = {};
-  if (GetTempFileNameA(workPath.c_str(), prefix, 0, name) == 0) return false;
-  CopyField(out, kPathWidth, name);
-  tempFiles.push_back(name);
-  return true;
+namespace {
+
+// Forms the name for number and creates it new: 1 made, 0 taken, -1 failed.
+int CreateNewTempFile(const std::string &directory, const char *prefix, uint32_t number, char (&name)[MAX_PATH + 1]) {
+  if (GetTempFileNameA(directory.c_str(), prefix, number, name) == 0) return -1;
+  HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return 1;
+  }
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? 0 : -1;
+}
+
+// A first number for an object's names: apart from those of the objects made
+// before it in this process and, through the clock, in other processes.
+uint32_t FirstTempNumber() {
+  static std::atomic<uint32_t> objects{0};
+  const uint32_t n = objects.fetch_add(1);
+  return (GetTickCount() * 40503u + n * 7919u) & 0xFFFF;
+}
+
+}  // namespace
+
+bool MimeObject::makeTempName(const char *prefix, char *out, const char *companionPrefix, char *companionOut) {
+  constexpr uint32_t kNumbers = 0xFFFF;  // the names hold 16 bits; 0 is not one
+  if (!nextTempNumber_) nextTempNumber_ = FirstTempNumber();
+  char name[MAX_PATH + 1] = {}, companion[MAX_PATH + 1] = {};
+  for (uint32_t tries = 0; tries < kNumbers; ++tries) {
+    const uint32_t number = nextTempNumber_ % kNumbers + 1;
+    nextTempNumber_ = number;
+    const int made = CreateNewTempFile(workPath, prefix, number, name);
+    if (made < 0) return false;
+    if (made == 0) continue;
+    if (companionPrefix) {
+      const int pair = CreateNewTempFile(workPath, companionPrefix, number, companion);
+      if (pair <= 0) {
+        const DWORD error = GetLastError();
+        DeleteFileA(name);
+        if (pair < 0) {
+          SetLastError(error);
+          return false;
+        }
+        continue;
+      }
+      CopyField(companionOut, kPathWidth, companion);
+      tempFiles.push_back(companion);
+    }
+    CopyField(out, kPathWidth, name);
+    tempFiles.push_back(name);
+    return true;
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+  return false;
 }
 
 MimeObject *NewMimeObject(const char *workPath) {

@@ -37,9 +37,17 @@ struct MimeObject {
   // last error when it cannot be opened.
   FILE *openStream(const char *path);
   void closeStream(FILE *stream);
-  // Makes a unique empty file "<prefix>XXXX.tmp" in workPath and puts its
-  // name in out (kPathWidth bytes); out stays as it was on failure.
-  bool makeTempName(const char *prefix, char *out);
+  // Creates a new empty file "<prefix><hex number>.tmp" in workPath, never
+  // one that exists (another object's in a shared directory), and puts its
+  // name in out (kPathWidth bytes); out stays as it was on failure, with the
+  // reason as last error. With a companion prefix, a second new file with the
+  // same number is made with it into companionOut. Numbers come from a
+  // counter of the object, so the cost stays flat in the number of files.
+  bool makeTempName(const char *prefix, char *out, const char *companionPrefix = nullptr,
+                    char *companionOut = nullptr);
+
+ private:
+  uint32_t nextTempNumber_ = 0;  // 0: not chosen yet
 };
 
 // Closes what the parse left open, deletes the object's files (the parts'

@@ -5,9 +5,8 @@
 #include <string>
 
 #include "base64.h"
-#include "decoders.h"
 #include "core_util.h"
-#include "string_util.h"
+#include "decoders.h"
 #include "text.h"
 #include "zvwin.h"
 
@@ -26,6 +25,10 @@ const TypeEntry kTypeTable[] = {
     {"video", kTypeVideo}, {"message", kTypeMessage},         {"multipart", kTypeMultipart},
 };
 
+// Body lines longer than this are handled in pieces, so that memory stays
+// flat whatever a message holds.
+constexpr size_t kBodyPiece = 1 << 16;
+
 void SetDefaults(tagContentPart &part, const char *boundary, const char *rawPath) {
   std::memset(&part, 0, sizeof part);
   part.type = kTypeText;
@@ -35,15 +38,45 @@ void SetDefaults(tagContentPart &part, const char *boundary, const char *rawPath
   if (rawPath) CopyField(part.rawPath, rawPath);
 }
 
-void WriteLine(FILE *stream, const std::string &line) {
+// A line as it stood: its text and its own line end.
+void WriteLine(StreamWriter *stream, const std::string &line, const LineEnd &end) {
   if (!stream) return;
-  std::fwrite(line.data(), 1, line.size(), stream);
-  std::fputc('\n', stream);
+  stream->write(line);
+  stream->write(end);
 }
 
-// The value of a header: from the second character after its colon.
-std::string HeaderValue(const std::string &line, size_t keywordLength) {
-  return keywordLength + 1 <= line.size() ? line.substr(keywordLength + 1) : std::string();
+// A line of the header file: the text and LF.
+void WriteHeaderLine(StreamWriter &stream, const std::string &line) {
+  stream.write(line);
+  stream.write("\n", 1);
+}
+
+// The value of a header line: after its colon and the blanks that follow.
+const char *HeaderValue(const std::string &line, size_t nameLength) {
+  return SkipBlanks(line.c_str() + nameLength + 1);
+}
+
+bool IsHeaderNamed(const std::string &line, size_t nameLength, const char *name) {
+  return std::strlen(name) == nameLength && SameNoCase(line.data(), name, nameLength);
+}
+
+// The length of a line without its transport padding (trailing blanks and
+// TABs), which section lines may carry.
+size_t UnpaddedLength(const std::string &line) {
+  size_t n = line.size();
+  while (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\t')) --n;
+  return n;
+}
+
+enum class SectionLine { kNone, kOpener, kCloser };
+
+// What line is to the multipart whose boundary line is opener.
+SectionLine SectionLineOf(const std::string &line, size_t length, const std::string &opener) {
+  const size_t n = opener.size();
+  if (length < n || !SameNoCase(line.data(), opener.data(), n)) return SectionLine::kNone;
+  if (length == n) return SectionLine::kOpener;
+  if (length == n + 2 && line[n] == '-' && line[n + 1] == '-') return SectionLine::kCloser;
+  return SectionLine::kNone;
 }
 
 // True when line begins with the boundary line of any multipart the parse
@@ -51,33 +84,35 @@ std::string HeaderValue(const std::string &line, size_t keywordLength) {
 bool AtAnyBoundary(const MimeObject &object, const std::string &line) {
   if (line.size() < 2 || line[0] != '-' || line[1] != '-') return false;
   for (const auto &b : object.boundaries)
-    if (StartsNoCase(line.c_str(), b.c_str())) return true;
+    if (line.size() >= b.size() && SameNoCase(line.data(), b.data(), b.size())) return true;
   return false;
 }
 
-// True when line is the boundary line or the closing line of a multipart
-// that encloses the one being walked and its direct parent.
-bool AtOuterSectionLine(const MimeObject &object, const std::string &line) {
+// True when line opens or closes a section of a multipart that encloses
+// the innermost one.
+bool AtEnclosingSectionLine(const MimeObject &object, const std::string &line, size_t length) {
+  if (length < 2 || line[0] != '-' || line[1] != '-') return false;
   const size_t n = object.boundaries.size();
-  for (size_t i = 0; i + 2 < n; ++i) {
-    const std::string &b = object.boundaries[i];
-    if (EqualsNoCase(line.c_str(), b.c_str()) || EqualsNoCase(line.c_str(), (b + "--").c_str())) return true;
-  }
+  for (size_t i = 0; i + 1 < n; ++i)
+    if (SectionLineOf(line, length, object.boundaries[i]) != SectionLine::kNone) return true;
   return false;
 }
 
-// Appends the continuation lines (those that begin with a blank or TAB)
-// that follow to line; each is copied to rawFile as it is read.
-void GatherContinuations(LineReader &reader, std::string &line, FILE *rawFile) {
+bool IsContinuation(const std::string &line) { return !line.empty() && (line[0] == ' ' || line[0] == '\t'); }
+
+// Appends the continuation lines that follow to line; each is copied to the
+// raw file as it stood.
+void GatherContinuations(LineReader &reader, std::string &line, StreamWriter *raw) {
   std::string next;
+  LineEnd end;
   for (;;) {
     const uint32_t mark = reader.position();
-    if (!reader.readLine(next)) return;
-    if (next.empty() || (next[0] != ' ' && next[0] != '\t')) {
+    if (!reader.readLine(next, end)) return;
+    if (!IsContinuation(next)) {
       reader.seek(mark);
       return;
     }
-    WriteLine(rawFile, next);
+    WriteLine(raw, next, end);
     line += next;
   }
 }
@@ -101,18 +136,19 @@ struct HeaderScan {
 };
 
 // Reads the header block of a part (or of the message at the top level)
-// into part; at the top level every line but the gathered ones goes to
-// headerFile as it stands.
-HeaderScan ScanHeaders(MimeObject &object, LineReader &reader, tagContentPart &part, const char *boundary, FILE *rawFile,
-                       FILE *headerFile) {
+// into part; at the top level every line goes to headerFile as well. The
+// block ends at its empty line, or before the first line that is neither a
+// header field nor a continuation line, which then begins the body.
+HeaderScan ScanHeaders(MimeObject &object, LineReader &reader, tagContentPart &part, bool top, StreamWriter *raw,
+                       StreamWriter *headerFile) {
   HeaderScan scan;
-  const bool top = boundary == nullptr;
   bool endOfHeaders = false;
   int count = 0;
   std::string line;
+  LineEnd end;
   for (;;) {
     const uint32_t mark = reader.position();
-    if (!reader.readLine(line)) break;
+    if (!reader.readLine(line, end)) break;
     // A part without the empty line after its headers still ends at the
     // next boundary line: leave that line to the multipart walk.
     if (!top && AtAnyBoundary(object, line)) {
@@ -120,37 +156,48 @@ HeaderScan ScanHeaders(MimeObject &object, LineReader &reader, tagContentPart &p
       break;
     }
     ++count;
-    WriteLine(rawFile, line);
-    const bool header = !endOfHeaders && HeaderFieldNameLength(line.c_str()) > 0;
-    if (count == 1 && !header && !StartsNoCase(line.c_str(), "From ")) endOfHeaders = true;
+    const int nameLength = endOfHeaders ? 0 : HeaderFieldNameLength(line.c_str());
+    const bool header = nameLength > 0;
+    const bool blank = Trimmed(line).empty();
+    if (!header && !endOfHeaders) {
+      if (top && count == 1) {
+        // No header block at all (unless an mbox "From " line leads).
+        if (!StartsNoCase(line.c_str(), "From ")) endOfHeaders = true;
+      } else if (!blank && (count == 1 || !IsContinuation(line))) {
+        if (!top || scan.recognised) {
+          reader.seek(mark);
+          break;
+        }
+        endOfHeaders = true;  // no mail headers: the rest is all text
+      }
+    }
+    WriteLine(raw, line, end);
     if (header) {
-      const char *l = line.c_str();
-      if (StartsNoCase(l, "date:") || StartsNoCase(l, "from:") || StartsNoCase(l, "to:") ||
-          StartsNoCase(l, "received:")) {
+      const size_t n = static_cast<size_t>(nameLength);
+      if (IsHeaderNamed(line, n, "date") || IsHeaderNamed(line, n, "from") || IsHeaderNamed(line, n, "to") ||
+          IsHeaderNamed(line, n, "received")) {
         scan.recognised = true;
-      } else if (StartsNoCase(l, "Content-Type:")) {
+      } else if (IsHeaderNamed(line, n, "Content-Transfer-Encoding")) {
         scan.recognised = true;
-        GatherContinuations(reader, line, rawFile);
-        if (top) WriteLine(headerFile, line);
-        ParseContentType(HeaderValue(line, 13).c_str(), part);
-        continue;
-      } else if (StartsNoCase(l, "Content-Transfer-Encoding:")) {
-        scan.recognised = true;
-        part.encoding = EncodingOf(SkipBlanks(HeaderValue(line, 26).c_str()));
-      } else if (StartsNoCase(l, "Content-Disposition:") || StartsNoCase(l, "Content-ID:")) {
-        const bool disposition = StartsNoCase(l, "Content-Disposition:");
-        GatherContinuations(reader, line, rawFile);
-        if (top) WriteLine(headerFile, line);
-        const std::string value = HeaderValue(line, disposition ? 20 : 11);
-        if (disposition)
-          CopyField(part.disposition, SkipBlanks(value.c_str()));
-        else
-          CopyField(part.contentId, SkipBlanks(value.c_str()));
+        part.encoding = EncodingOf(HeaderValue(line, n));
+      } else if (IsHeaderNamed(line, n, "Content-Type") || IsHeaderNamed(line, n, "Content-Disposition") ||
+                 IsHeaderNamed(line, n, "Content-ID")) {
+        GatherContinuations(reader, line, raw);
+        if (headerFile) WriteHeaderLine(*headerFile, line);
+        const char *value = HeaderValue(line, n);
+        if (IsHeaderNamed(line, n, "Content-Type")) {
+          scan.recognised = true;
+          ParseContentType(value, part);
+        } else if (IsHeaderNamed(line, n, "Content-Disposition")) {
+          CopyField(part.disposition, value);
+        } else {
+          CopyField(part.contentId, value);
+        }
         continue;
       }
     }
-    if (top) WriteLine(headerFile, line);
-    if (Trimmed(line).empty()) {
+    if (headerFile) WriteHeaderLine(*headerFile, line);
+    if (blank && !endOfHeaders) {
       if (!top || scan.recognised) break;
       endOfHeaders = true;
     }
@@ -159,15 +206,31 @@ HeaderScan ScanHeaders(MimeObject &object, LineReader &reader, tagContentPart &p
 }
 
 // The boundary parameter's text: quoted, or up to a ';', else a blank, else
-// a TAB.
-std::string BoundaryText(const char *parameter) {
-  std::string text = std::string(parameter).substr(0, 1023);
+// a TAB. False when params name no boundary parameter.
+bool BoundaryText(const char *params, std::string &text) {
+  // The parameter name stands first or after a ';', and blanks may
+  // surround its '='.
+  const char kName[] = "boundary";
+  const size_t nameLength = sizeof kName - 1;
+  const char *value = nullptr;
+  for (const char *p = params; *p; ++p) {
+    if (!SameNoCase(p, kName, nameLength)) continue;
+    const char *before = p;
+    while (before > params && (before[-1] == ' ' || before[-1] == '\t')) --before;
+    if (before != params && before[-1] != ';') continue;
+    const char *after = SkipBlanks(p + nameLength);
+    if (*after != '=') continue;
+    value = SkipBlanks(after + 1);
+    break;
+  }
+  if (!value) return false;
+  text = std::string(value).substr(0, 1023);
   if (!text.empty() && text[0] == '"') {
     const size_t first = text.find_first_not_of('"');
     text = first == std::string::npos ? std::string() : text.substr(first);
     const size_t quote = text.find('"');
     if (quote != std::string::npos) text.resize(quote);
-    return text;
+    return true;
   }
   for (char stop : {';', ' ', '\t'}) {
     const size_t at = text.find(stop);
@@ -176,82 +239,118 @@ std::string BoundaryText(const char *parameter) {
       break;
     }
   }
-  return text;
+  return true;
 }
 
-bool AddLeaf(MimeObject &object, LineReader &reader, tagContentPart &part, FILE *rawFile) {
-  if (!DecodePartBody(object, reader, part, rawFile)) return false;
+bool AddLeaf(MimeObject &object, LineReader &reader, tagContentPart &part, StreamWriter *raw) {
+  if (!DecodePartBody(object, reader, part, raw)) return false;
   object.addPart(part);
   return true;
 }
 
-bool WalkMultipart(MimeObject &object, LineReader &reader, tagContentPart &part, const HeaderScan &scan,
-                   const char *boundary, const char *rawPath, int depth) {
-  const char *parameter = SearchNoCase(part.params, "boundary=");
-  if (!parameter) return true;
-  const std::string opener = "--" + BoundaryText(parameter + 9);
-  const std::string closer = opener + "--";
+// Makes the raw file of a part that opens at opener (with its content file
+// beside it), parses the part into it and closes it.
+bool ParseSection(MimeObject &object, LineReader &reader, const std::string &opener, const std::string &line,
+                  const LineEnd &end, int depth) {
+  char rawName[kPathWidth] = {}, contentName[kPathWidth] = {};
+  FILE *stream = object.makeTempName("raw", rawName, "cnt", contentName) ? object.openStream(rawName) : nullptr;
+  StreamWriter raw(stream);
+  WriteLine(&raw, line, end);
+  bool ok = ParseMimeStream(object, reader, opener.c_str(), stream ? &raw : nullptr, stream ? rawName : nullptr,
+                            depth + 1);
+  if (stream) {
+    // A raw file always ends in a line end, so that what follows it in a
+    // rebuilt message stands on a line of its own.
+    if (!raw.endsLine()) raw.write("\n", 1);
+    if (!raw.flush() && ok) {
+      SetLastError(ERROR_WRITE_FAULT);
+      ok = false;
+    }
+    object.closeStream(stream);
+  }
+  return ok;
+}
+
+// The body of a multipart that has no section of its own: one text part.
+// Inside a multipart it takes the place of the multipart part (index).
+bool AddBodyAsText(MimeObject &object, LineReader &reader, tagContentPart &part, const char *boundary,
+                   StreamWriter *raw, size_t index) {
+  part.type = kTypeText;
+  CopyField(part.typeName, "text");
+  CopyField(part.subtype, "plain");
+  part.encoding = kEncoding7bit;
+  part.rfc822 = 0;
+  CopyField(part.boundary, boundary ? boundary : "");
+  if (!DecodePartBody(object, reader, part, raw)) return false;
+  if (index < object.parts.size())
+    object.parts[index] = part;
+  else
+    object.addPart(part);
+  return true;
+}
+
+bool WalkMultipart(MimeObject &object, LineReader &reader, tagContentPart &part, const char *boundary,
+                   StreamWriter *raw, const char *rawPath, int depth) {
+  std::string text;
+  const bool usable = BoundaryText(part.params, text) && !text.empty() && text.size() + 2 < kPathWidth;
+  if (!usable) return AddBodyAsText(object, reader, part, boundary, raw, SIZE_MAX);
+  const std::string opener = "--" + text;
   CopyField(part.boundary, opener.c_str());
+  size_t index = SIZE_MAX;
   if (boundary) {
     CopyField(part.rawPath, rawPath ? rawPath : "");
+    index = object.parts.size();
     object.addPart(part);
   }
   const uint32_t start = reader.position();
   bool found = false;
   std::string line;
+  LineEnd end;
   object.boundaries.push_back(opener);
   for (;;) {
+    const bool lineStart = reader.atLineStart();
     const uint32_t mark = reader.position();
-    if (!reader.readLine(line)) break;
-    if (EqualsNoCase(line.c_str(), opener.c_str())) {
+    if (!reader.readLine(line, end, kBodyPiece)) break;
+    if (!lineStart) continue;
+    const size_t length = UnpaddedLength(line);
+    const SectionLine kind = SectionLineOf(line, length, opener);
+    if (kind == SectionLine::kOpener) {
       found = true;
-      char rawName[kPathWidth] = {};
-      object.makeTempName("raw", rawName);
-      FILE *raw = rawName[0] ? object.openStream(rawName) : nullptr;
-      WriteLine(raw, opener);
-      const bool ok = ParseMimeStream(object, reader, opener.c_str(), raw, raw ? rawName : nullptr, depth + 1);
-      if (raw) object.closeStream(raw);
-      if (!ok) {
+      if (!ParseSection(object, reader, opener, line, end, depth)) {
         object.boundaries.pop_back();
         return false;
       }
+      continue;
     }
-    if (EqualsNoCase(line.c_str(), closer.c_str()) || (boundary && EqualsNoCase(line.c_str(), boundary))) {
+    if (kind == SectionLine::kCloser) {
       found = true;
       break;
     }
-    // A section line of a multipart further out: this walk is over, and
-    // that walk reads the line again.
-    if (AtOuterSectionLine(object, line)) {
+    // A section line of a multipart further out ends this one, which then
+    // lacks its closing line; that walk reads the line again.
+    if (AtEnclosingSectionLine(object, line, length)) {
       reader.seek(mark);
-      found = true;
       break;
     }
   }
   object.boundaries.pop_back();
   if (found) return true;
-  // No section line up to the end: the body is one text part of the
-  // enclosing level.
   reader.seek(start);
-  part.type = kTypeText;
-  CopyField(part.typeName, "text");
-  CopyField(part.subtype, "plain");
-  part.encoding = kEncoding7bit;
-  part.rfc822 = scan.recognised ? -1 : 0;
-  CopyField(part.boundary, boundary ? boundary : "");
-  return AddLeaf(object, reader, part, nullptr);
+  return AddBodyAsText(object, reader, part, boundary, raw, index);
 }
 
-// The content file beside a part's raw file: "raw" of the name becomes
-// "cnt"; "" when the raw name has no "\raw".
+// The content file beside a part's raw file: the same name with "cnt" for
+// the "raw" that begins the file name; "" when it does not begin so.
 std::string ContentNameBesideRaw(const char *rawPath) {
   std::string name = rawPath;
-  size_t at = name.find("\\raw");
+  size_t at = name.find_last_of('\\');
 #ifndef _WIN32
-  if (at == std::string::npos) at = name.find("/raw");
+  const size_t slash = name.find_last_of('/');
+  if (slash != std::string::npos && (at == std::string::npos || slash > at)) at = slash;
 #endif
-  if (at == std::string::npos) return std::string();
-  name.replace(at + 1, 3, "cnt");
+  at = at == std::string::npos ? 0 : at + 1;
+  if (name.compare(at, 3, "raw") != 0) return std::string();
+  name.replace(at, 3, "cnt");
   return name;
 }
 
@@ -291,93 +390,131 @@ bool ParseContentType(const char *value, tagContentPart &part) {
   return true;
 }
 
-bool DecodePartBody(MimeObject &object, LineReader &reader, tagContentPart &part, FILE *rawFile) {
+bool DecodePartBody(MimeObject &object, LineReader &reader, tagContentPart &part, StreamWriter *raw) {
+  // A part's raw file was made with its content file beside it.
   std::string name = part.rawPath[0] ? ContentNameBesideRaw(part.rawPath) : std::string();
   if (name.empty()) {
     char made[kPathWidth] = {};
     object.makeTempName("cnt", made);
     name = made;
-  } else {
-    object.tempFiles.push_back(name);
   }
   CopyField(part.contentPath, name.c_str());
-  FILE *out = object.openStream(part.contentPath);
-  if (!out) return false;
-  const char *stop = part.boundary;
+  FILE *stream = object.openStream(part.contentPath);
+  if (!stream) return false;
   const int32_t encoding = part.encoding;
   if (encoding < kEncodingNone || encoding > kEncodingBinary) {
-    object.closeStream(out);
+    object.closeStream(stream);
     return true;
   }
+  StreamWriter out(stream);
   QuotedPrintableDecoder qp;
   Base64StreamDecoder base64;
   std::string line, bytes;
+  LineEnd end, pending;  // pending: the last line's end, unless a boundary line follows
+  bool textLine = false;  // the current line of a Base64 body is plain text
+  bool stopped = false;
   for (;;) {
+    const bool lineStart = reader.atLineStart();
     const uint32_t mark = reader.position();
-    if (!reader.readLine(line)) break;
-    StripLineEndString(line);
-    if ((*stop && StartsNoCase(line.c_str(), stop)) || AtAnyBoundary(object, line)) {
+    if (!reader.readLine(line, end, kBodyPiece)) break;
+    if (lineStart && AtAnyBoundary(object, line)) {
       reader.seek(mark);
+      stopped = true;
       break;
     }
-    WriteLine(rawFile, line);
-    bytes.clear();
+    WriteLine(raw, line, end);
+    const bool lineEnds = !end.empty() || reader.atEnd();
     switch (encoding) {
       case kEncodingQuotedPrintable:
+        bytes.clear();
         qp.feed(line.data(), line.size(), bytes);
-        qp.endLine(bytes);
+        if (lineEnds) qp.endLine(bytes);
+        out.write(bytes);
         break;
       case kEncodingBase64:
         // A long line with a blank in it is text that was labelled Base64.
-        if (line.size() > 77 && line.find(' ') != std::string::npos)
-          bytes = line + "\r\n";
-        else
+        if (lineStart) textLine = line.size() > 77 && line.find(' ') != std::string::npos;
+        if (textLine) {
+          out.write(line);
+          if (lineEnds) out.write("\r\n", 2);
+        } else {
+          bytes.clear();
           base64.feed(line.data(), line.size(), bytes);
+          out.write(bytes);
+        }
         break;
       default:
-        bytes = line;
-        bytes.push_back('\n');
+        // The bytes as they stand; a line's end is written once it is known
+        // not to belong to a boundary line.
+        out.write(pending);
+        out.write(line);
+        pending = end;
         break;
     }
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
   }
+  // At the end of the message the last line end is the body's own, unless
+  // the part stands in a multipart, whose section the end closes.
+  if (!stopped && !part.boundary[0]) out.write(pending);
   if (encoding == kEncodingBase64) {
     bytes.clear();
     base64.finish(bytes);
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    out.write(bytes);
   }
-  object.closeStream(out);
-  return true;
+  const bool written = out.flush();
+  object.closeStream(stream);
+  if (!written) SetLastError(ERROR_WRITE_FAULT);
+  return written;
 }
 
-bool ParseMimeStream(MimeObject &object, LineReader &reader, const char *boundary, FILE *rawFile, const char *rawPath,
-                     int depth) {
+bool ParseMimeStream(MimeObject &object, LineReader &reader, const char *boundary, StreamWriter *raw,
+                     const char *rawPath, int depth) {
   auto part = std::make_unique<tagContentPart>();
   SetDefaults(*part, boundary, rawPath);
   const bool top = boundary == nullptr;
-  FILE *headerFile = nullptr;
+  FILE *headerStream = nullptr;
+  size_t headerIndex = 0;
   if (top) {
     object.makeTempName("rfc", part->contentPath);
     part->encoding = kEncoding7bit;
+    headerIndex = object.parts.size();
     object.addPart(*part);
     if (part->contentPath[0]) {
-      headerFile = object.openStream(part->contentPath);
-      if (!headerFile) return false;
+      headerStream = object.openStream(part->contentPath);
+      if (!headerStream) return false;
     }
     SetDefaults(*part, boundary, rawPath);
   }
-  const HeaderScan scan = ScanHeaders(object, reader, *part, boundary, rawFile, headerFile);
+  StreamWriter headerFile(headerStream);
+  const HeaderScan scan = ScanHeaders(object, reader, *part, top, raw, headerStream ? &headerFile : nullptr);
   if (top) {
-    object.parts[0].rfc822 = scan.recognised ? -1 : 0;
-    if (headerFile) object.closeStream(headerFile);
+    // The first header part stands for the message; an enclosed message's
+    // header part is a header block of its own as well.
+    object.parts[0].rfc822 = object.parts[headerIndex].rfc822 = scan.recognised ? -1 : 0;
+    if (headerStream) {
+      const bool written = headerFile.flush();
+      object.closeStream(headerStream);
+      if (!written) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return false;
+      }
+    }
   }
-  if (reader.atEnd()) return true;
-  const bool nest = depth < kMaxNesting;
-  if (part->type == kTypeMessage && nest)
-    return ParseMimeStream(object, reader, boundary, rawFile, rawPath, depth + 1);
-  if (part->type == kTypeMultipart && nest)
-    return WalkMultipart(object, reader, *part, scan, boundary, rawPath, depth);
-  return AddLeaf(object, reader, *part, rawFile);
+  bool ok = true;
+  if (!reader.atEnd()) {
+    const bool nest = depth < kMaxNesting;
+    if (part->type == kTypeMessage && nest)
+      ok = ParseMimeStream(object, reader, boundary, raw, rawPath, depth + 1);
+    else if (part->type == kTypeMultipart && nest)
+      ok = WalkMultipart(object, reader, *part, boundary, raw, rawPath, depth);
+    else
+      ok = AddLeaf(object, reader, *part, raw);
+  }
+  // A message cut short by a read error is no message.
+  if (ok && reader.failed()) {
+    SetLastError(reader.error());
+    return false;
+  }
+  return ok;
 }
 
 }  // namespace mimvola

@@ -8,6 +8,7 @@
 #include "line_reader.h"
 #include "mime_object.h"
 #include "part.h"
+#include "stream_writer.h"
 
 namespace mimvola {
 
@@ -16,17 +17,19 @@ namespace mimvola {
 constexpr int kMaxNesting = 32;
 
 // Parses what begins at the reader's position. boundary: the enclosing
-// multipart's boundary line, NULL at the top level; rawFile/rawPath: the
-// stream that receives the part's lines as they are read, and its name.
-// False when a file the parse needs cannot be made; the reason is the last
-// error.
-bool ParseMimeStream(MimeObject &object, LineReader &reader, const char *boundary, FILE *rawFile, const char *rawPath,
-                     int depth = 0);
+// multipart's boundary line, NULL at the top level; raw/rawPath: the stream
+// that receives the part's bytes as they are read, and its name. False when
+// a file the parse needs cannot be made or written, or the message cannot be
+// read; the reason is the last error.
+bool ParseMimeStream(MimeObject &object, LineReader &reader, const char *boundary, StreamWriter *raw,
+                     const char *rawPath, int depth = 0);
 
 // Decodes the body at the reader's position into a new content file named
-// in part.contentPath, up to the part's boundary line (not consumed) or the
-// end. False only when the content file cannot be created.
-bool DecodePartBody(MimeObject &object, LineReader &reader, tagContentPart &part, FILE *rawFile);
+// in part.contentPath, up to the next boundary line of an enclosing
+// multipart (not consumed) or the end. Bodies that are not encoded keep
+// their bytes, less the line end that belongs to the boundary line. False
+// when the content file cannot be created or written.
+bool DecodePartBody(MimeObject &object, LineReader &reader, tagContentPart &part, StreamWriter *raw);
 
 // Sets type, typeName, subtype and params from a Content-Type value; false
 // when the value is empty.

@@ -23,6 +23,16 @@ bool EqualsNoCase(const char *a, const char *b) {
   return *a == *b;
 }
 
+bool SameSubtype(const char *subtype, const char *wanted) {
+  auto length = [](const char *text) {
+    size_t n = std::strlen(text);
+    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t')) --n;
+    return n;
+  };
+  const size_t n = length(subtype);
+  return n == length(wanted) && SameNoCase(subtype, wanted, n);
+}
+
 const char *SkipBlanks(const char *text) {
   while (*text == ' ' || *text == '\t') ++text;
   return text;

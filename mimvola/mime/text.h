@@ -9,6 +9,18 @@ namespace mimvola {
 // True when text begins with prefix, ignoring case (over prefix's length).
 bool StartsNoCase(const char *text, const char *prefix);
 bool EqualsNoCase(const char *a, const char *b);
+// True when the first n characters of a and b agree, ignoring ASCII case;
+// stops at the first difference, so a shorter text is safe to pass.
+inline bool SameNoCase(const char *a, const char *b, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const char x = a[i], y = b[i];
+    if (x != y && ((x | 0x20) != (y | 0x20) || static_cast<unsigned char>((x | 0x20) - 'a') > 'z' - 'a')) return false;
+  }
+  return true;
+}
+// Subtypes agree, ignoring case and trailing blanks and TABs ("plain " is
+// plain).
+bool SameSubtype(const char *subtype, const char *wanted);
 // Skips leading blanks and TABs.
 const char *SkipBlanks(const char *text);
 // Without leading and trailing white space.

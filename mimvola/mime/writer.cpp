@@ -22,42 +22,77 @@ bool CloseSection(const char *outFile, const char *boundary) {
 
 bool Write(ServerFile &out, const std::string &text) {
   DWORD written = 0;
-  return text.empty() || ServerFileWrite(&out, text.data(), static_cast<DWORD>(text.size()), &written);
+  if (text.empty()) return true;
+  if (!ServerFileWrite(&out, text.data(), static_cast<DWORD>(text.size()), &written)) return false;
+  if (written == text.size()) return true;
+  SetLastError(ERROR_WRITE_FAULT);
+  return false;
 }
 
-bool OpenPair(ServerFile &source, const char *sourceName, ServerFile &out, const char *outFile) {
+enum class Opened { kBoth, kNoSource, kNoOutput };
+
+Opened OpenPair(ServerFile &source, const char *sourceName, ServerFile &out, const char *outFile) {
   ServerFileInit(&source);
   ServerFileInit(&out);
-  if (!ServerFileOpen(&source, sourceName, GENERIC_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL)) return false;
+  if (!ServerFileOpen(&source, sourceName, GENERIC_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL))
+    return Opened::kNoSource;
   if (!ServerFileOpen(&out, outFile, GENERIC_WRITE, 0, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL)) {
+    const DWORD error = GetLastError();
     ServerFileClose(&source);
-    return false;
+    SetLastError(error);
+    return Opened::kNoOutput;
   }
   ServerFileSeek(&out, 0, FILE_END);
-  return true;
+  return Opened::kBoth;
 }
 
-void WriteHeaderBlock(const tagContentPart &part, const char *outFile) {
+// Closes both; ok, and false when closing the output fails, with the error
+// of the first failure.
+bool ClosePair(ServerFile &source, ServerFile &out, bool ok) {
+  const DWORD error = GetLastError();
+  const bool closed = ServerFileClose(&out) != FALSE;
+  const DWORD closeError = GetLastError();
+  ServerFileClose(&source);
+  SetLastError(ok ? closeError : error);
+  return ok && closed;
+}
+
+// Writes a part's header lines, the transfer encoding renamed (the part
+// follows decoded) and the mark before the empty line that ends them; a
+// block cut short without one gets both. False when the output fails; a
+// source that cannot be read is left out.
+bool WriteHeaderBlock(const tagContentPart &part, const char *outFile) {
   ServerFile source, out;
-  if (!OpenPair(source, part.contentPath, out, outFile)) return;
+  switch (OpenPair(source, part.contentPath, out, outFile)) {
+    case Opened::kNoSource: return true;
+    case Opened::kNoOutput: return false;
+    case Opened::kBoth: break;
+  }
   ServerFileSource bytes(&source);
   LineReader reader(bytes);
   std::string line;
   char mark[64];
   std::snprintf(mark, sizeof mark, "X-ZvMimvola: %s\n", kVersionText);
-  while (reader.readLine(line)) {
-    if (StartsNoCase(line.c_str(), "Content-Transfer-Encoding:")) Write(out, "X-Orig-");
-    if (line.empty()) Write(out, mark);
-    Write(out, line + "\n");
+  bool ok = true, ended = false;
+  while (ok && reader.readLine(line)) {
+    if (StartsNoCase(line.c_str(), "Content-Transfer-Encoding:")) ok = Write(out, "X-Orig-");
+    if (line.empty()) {
+      ok = ok && Write(out, mark);
+      ended = true;
+    }
+    ok = ok && Write(out, line + "\n");
   }
-  ServerFileClose(&out);
-  ServerFileClose(&source);
+  if (ok && !ended) ok = Write(out, std::string(mark) + "\n");
+  return ClosePair(source, out, ok);
 }
 
-std::string CrLfToLf(std::string text) {
-  size_t at;
-  while ((at = text.find("\r\n")) != std::string::npos) text.erase(at, 1);
-  return text;
+// Every CR LF pair becomes LF, once: CR CR LF gives CR LF.
+std::string CrLfToLf(const std::string &text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out.push_back(text[i]);
+  return out;
 }
 
 // "begin " and a three-digit octal file mode and a blank: the first line of
@@ -77,9 +112,11 @@ bool OpensUuencodedBlock(const std::string &line, LineReader &reader) {
   return UudecodeLine(next.c_str(), &decoded[0]) > 0;
 }
 
-void InsertTexts(const tagContentPart &part, const char *source, const char *outFile, const char *topText,
+// Copies a text part with the texts put in; false when the output fails. A
+// source that cannot be read is left out.
+bool InsertTexts(const tagContentPart &part, const char *source, const char *outFile, const char *topText,
                  const char *bottomText) {
-  const bool html = EqualsNoCase(part.subtype, "html");
+  const bool html = SameSubtype(part.subtype, "html");
   std::string reheader;
   if (part.encoding == kEncodingBase64 && part.contentPath[0] && part.boundary[0]) {
     source = part.contentPath;
@@ -87,8 +124,12 @@ void InsertTexts(const tagContentPart &part, const char *source, const char *out
                (html ? "Content-Type: text/html\n" : "Content-Type: text/plain\n") + "\n";
   }
   ServerFile in, out;
-  if (!OpenPair(in, source, out, outFile)) return;
-  Write(out, reheader);
+  switch (OpenPair(in, source, out, outFile)) {
+    case Opened::kNoSource: return true;
+    case Opened::kNoOutput: return false;
+    case Opened::kBoth: break;
+  }
+  bool ok = Write(out, reheader);
   std::string top, bottom;
   if (topText && *topText)
     top = CrLfToLf((html ? "<html><pre>" + std::string(topText) + "</pre></html>" : std::string(topText)) + "\n");
@@ -99,27 +140,72 @@ void InsertTexts(const tagContentPart &part, const char *source, const char *out
   const bool inMultipart = part.boundary[0] != '\0';
   bool topDone = false, bottomDone = false;
   if (!inMultipart) {
-    Write(out, top);
+    ok = ok && Write(out, top);
     topDone = true;
   }
   ServerFileSource bytes(&in);
   LineReader reader(bytes);
   std::string line;
-  while (reader.readLine(line)) {
+  while (ok && reader.readLine(line)) {
     if (inMultipart) {
       if (!topDone && line.empty()) {
-        Write(out, "\n" + top);
+        ok = Write(out, "\n" + top);
         topDone = true;
       }
     } else if (!bottomDone && OpensUuencodedBlock(line, reader)) {
-      Write(out, bottom);
+      ok = Write(out, bottom);
       bottomDone = true;
     }
-    Write(out, line + "\n");
+    ok = ok && Write(out, line + "\n");
   }
-  if (!bottomDone) Write(out, bottom);
-  ServerFileClose(&out);
-  ServerFileClose(&in);
+  if (ok && !bottomDone) ok = Write(out, bottom);
+  return ClosePair(in, out, ok);
+}
+
+// Writes the parts; false at the first failure, with its reason as last
+// error.
+bool WriteParts(MimeObject &object, const char *outFile, int flags, const char *topText, const char *bottomText) {
+  // The sections whose parts the output holds and that are not closed yet,
+  // outermost first. A left-out part closes nothing: the sections it leaves
+  // without their end are closed where the next part written stands
+  // further out, or at the end, innermost first, each once.
+  std::vector<std::string> open;
+  auto closeDownTo = [&](size_t keep) {
+    while (open.size() > keep) {
+      if (!CloseSection(outFile, open.back().c_str())) return false;
+      open.pop_back();
+    }
+    return true;
+  };
+  const bool insert = (topText && *topText) || (bottomText && *bottomText);
+  for (size_t n = 0; n < object.parts.size(); ++n) {
+    const tagContentPart part = object.parts[n];
+    if (part.rfc822 != 0) {
+      if (!WriteHeaderBlock(part, outFile)) return false;
+      continue;
+    }
+    const bool attachment = PartIsAttachment(part) != 0;
+    const bool dropped = ((flags & 1) && SameSubtype(part.subtype, "html")) || ((flags & 2) && attachment);
+    if (dropped) continue;
+    std::vector<std::string> where = object.sections[n];
+    size_t keep = 0;
+    while (keep < open.size() && keep < where.size() && EqualsNoCase(open[keep].c_str(), where[keep].c_str())) ++keep;
+    if (!closeDownTo(keep)) return false;
+    // A multipart opens a section of its own for the parts that follow.
+    if (part.type == kTypeMultipart && part.boundary[0]) where.push_back(part.boundary);
+    const char *source = part.rawPath[0] ? part.rawPath : part.contentPath;
+    if (source[0]) {
+      if (insert && !attachment && (SameSubtype(part.subtype, "plain") || SameSubtype(part.subtype, "html"))) {
+        if (!InsertTexts(part, source, outFile, topText, bottomText)) return false;
+      } else if (!ServerFileAppendFile(source, outFile, nullptr)) {
+        return false;
+      }
+    }
+    // A part without files still counts as written here, so that the
+    // sections around it are closed.
+    open = std::move(where);
+  }
+  return closeDownTo(0);
 }
 
 }  // namespace
@@ -147,47 +233,12 @@ int UudecodeLine(const char *line, char *out) {
 
 int MakeMimeFile(MimeObject &object, const char *outFile, int flags, const char *topText, const char *bottomText) {
   ServerFileDelete(outFile);
-  // The sections whose parts the output holds and that are not closed yet,
-  // outermost first. A left-out part closes nothing: the sections it leaves
-  // without their end are closed where the next part written stands
-  // further out, or at the end, innermost first, each once.
-  std::vector<std::string> open;
-  auto closeDownTo = [&](size_t keep) {
-    while (open.size() > keep) {
-      if (!CloseSection(outFile, open.back().c_str())) return false;
-      open.pop_back();
-    }
-    return true;
-  };
-  const bool insert = (topText && *topText) || (bottomText && *bottomText);
-  for (size_t n = 0; n < object.parts.size(); ++n) {
-    const tagContentPart part = object.parts[n];
-    if (part.rfc822 != 0) {
-      WriteHeaderBlock(part, outFile);
-      continue;
-    }
-    const bool attachment = PartIsAttachment(part) != 0;
-    const bool dropped = ((flags & 1) && EqualsNoCase(part.subtype, "html")) || ((flags & 2) && attachment);
-    if (dropped) continue;
-    std::vector<std::string> where = object.sections[n];
-    size_t keep = 0;
-    while (keep < open.size() && keep < where.size() && EqualsNoCase(open[keep].c_str(), where[keep].c_str())) ++keep;
-    if (!closeDownTo(keep)) return 0;
-    // A multipart opens a section of its own for the parts that follow.
-    if (part.type == kTypeMultipart && part.boundary[0]) where.push_back(part.boundary);
-    const char *source = part.rawPath[0] ? part.rawPath : part.contentPath;
-    if (source[0]) {
-      if (insert && !attachment && (EqualsNoCase(part.subtype, "plain") || EqualsNoCase(part.subtype, "html"))) {
-        InsertTexts(part, source, outFile, topText, bottomText);
-      } else if (!ServerFileAppendFile(source, outFile, nullptr)) {
-        return 0;
-      }
-    }
-    // A part without files still counts as written here, so that the
-    // sections around it are closed.
-    open = std::move(where);
-  }
-  return closeDownTo(0) ? -1 : 0;
+  if (WriteParts(object, outFile, flags, topText, bottomText)) return -1;
+  // No half-written message is left to pass for the result.
+  const DWORD error = GetLastError();
+  ServerFileDelete(outFile);
+  SetLastError(error);
+  return 0;
 }
 
 }  // namespace mimvola

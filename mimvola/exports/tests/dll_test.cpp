@@ -81,7 +81,7 @@ TEST_F(Dll, LocalFileIntoPartsAndAttachments) {
   fs::create_directories(dir_ / "out");
   EXPECT_EQ(FindMimeAttachmentIndex(o, "DATA.BIN", (dir_ / "out").string().c_str()), 3);
   EXPECT_EQ(FileContents(dir_ / "out" / "data.bin"), std::string("\0\1\2\3\4", 5));
-  EXPECT_EQ(FileContents(work_ + "MimeMail.dat"), "hello\n");
+  EXPECT_EQ(FileContents(work_ + "MimeMail.dat"), "hello");
   EXPECT_EQ(MimeMailHasHtml(o), 0);
   DeleteMimeObjectEx(&o);
   EXPECT_EQ(o, nullptr);
@@ -155,7 +155,7 @@ TEST_F(Dll, MimeFileFromPartsWithoutAttachments) {
   EXPECT_EQ(FileContents(out),
             "From: a@b\nTo: c@d\nSubject: files\nMIME-Version: 1.0\n"
             "Content-Type: multipart/mixed; boundary=\"xyz\"\nX-ZvMimvola: v8.0.454.9\n\n"
-            "--xyz\nContent-Type: text/plain\n\nhello\n--xyz--\n");
+            "--xyz\r\nContent-Type: text/plain\r\n\r\nhello\r\n--xyz--\n");
   DeleteMimeObject(o);
 }
 

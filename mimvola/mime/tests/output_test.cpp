@@ -16,6 +16,7 @@
 #include "mime_api.h"
 #include "mime_object.h"
 #include "parser.h"
+#include "text.h"
 
 namespace {
 
@@ -142,21 +143,21 @@ TEST_F(Output, BodyTextInTheFormTheOptionsAskFor) {
     int hasHtml;
   } cases[] = {
       {"html, user shows headers", kAlternative, "html", 1, 1,
-       std::string(kAlternativeHeaders) + "<p>html body</p>\n", 1},
-      {"html, user hides headers", kAlternative, "html", 1, 0, "<p>html body</p>\n", 1},
-      {"upper-case options", kAlternative, "HTML;NoRfc", 0, 1, "<p>html body</p>\n", 1},
-      {"plain, server login", kAlternative, "plain", 0, 1, std::string(kAlternativeHeaders) + "plain body\n", 0},
-      {"plain, user hides headers", kAlternative, "plain", 1, 0, "plain body\n", 0},
+       std::string(kAlternativeHeaders) + "<p>html body</p>", 1},
+      {"html, user hides headers", kAlternative, "html", 1, 0, "<p>html body</p>", 1},
+      {"upper-case options", kAlternative, "HTML;NoRfc", 0, 1, "<p>html body</p>", 1},
+      {"plain, server login", kAlternative, "plain", 0, 1, std::string(kAlternativeHeaders) + "plain body", 0},
+      {"plain, user hides headers", kAlternative, "plain", 1, 0, "plain body", 0},
       {"rfc overrides the account", kAlternative, "plain;rfc", 1, 0,
-       std::string(kAlternativeHeaders) + "plain body\n", 0},
-      {"norfc overrides the server login", kAlternative, "plain;norfc", 0, 1, "plain body\n", 0},
+       std::string(kAlternativeHeaders) + "plain body", 0},
+      {"norfc overrides the server login", kAlternative, "plain;norfc", 0, 1, "plain body", 0},
       {"unknown subtype falls back to plain", kAlternative, "xyz;rfc", 1, 0,
-       std::string(kAlternativeHeaders) + "plain body\n", 0},
+       std::string(kAlternativeHeaders) + "plain body", 0},
       {"empty preference, no part without subtype", kAlternative, ";rfc", 0, 1,
-       std::string(kAlternativeHeaders) + "plain body\n", 0},
+       std::string(kAlternativeHeaders) + "plain body", 0},
       {"empty preference chooses the part without subtype", kNoSubtype, ";rfc", 0, 1,
-       std::string(kNoSubtypeHeaders) + "bare\n", 0},
-      {"html wanted, none there, norfc", kMixed, "html;norfc", 0, 1, "plain body\n", 0},
+       std::string(kNoSubtypeHeaders) + "bare", 0},
+      {"html wanted, none there, norfc", kMixed, "html;norfc", 0, 1, "plain body", 0},
       {"headers only, norfc: the only typed part", kHeadersOnly, "plain;norfc", 0, 1,
        "From: a@b\nX-Orig-Content-Type: text/plain\n\n", 0},
       {"no header lines: written unchanged", kNoHeaders, "html;norfc", 0, 1, kNoHeaders, 0},
@@ -176,7 +177,7 @@ TEST_F(Output, BodyTextBesideAWorkPathWithoutSeparator) {
   auto &o = Parse(kMixed, work);
   EXPECT_TRUE(mimvola::ExtractBodyText(o, "plain;norfc"));
   EXPECT_EQ(std::string(o.bodyTextPath), work + "MimeMail.dat");
-  EXPECT_EQ(FileContents(work + "MimeMail.dat"), "plain body\n");
+  EXPECT_EQ(FileContents(work + "MimeMail.dat"), "plain body");
 }
 
 TEST_F(Output, BodyTextThatCannotBeCreated) {
@@ -468,9 +469,8 @@ TEST_F(Output, MimeFileFailures) {
     ASSERT_EQ(o.parts.size(), 3u);
     fs::remove(o.parts[2].rawPath);
     EXPECT_EQ(mimvola::MakeMimeFile(o, Out().c_str(), 0, nullptr, nullptr), 0) << "whole part";
-    EXPECT_EQ(FileContents(Out()), std::string("From: a@b\nContent-Type: multipart/mixed; boundary=mix\n") + kMark +
-                                   "\n--mix\nContent-Type: text/plain\n\nplain body\n")
-        << "whole part: what was written stays";
+    EXPECT_NE(GetLastError(), 0u) << "whole part";
+    EXPECT_FALSE(fs::exists(Out())) << "whole part: no half-written result is left";
   }
   {
     // A header block or a text part that cannot be read is left out.
@@ -484,6 +484,239 @@ TEST_F(Output, MimeFileFailures) {
               "--mix--\n")
         << "unreadable parts";
   }
+}
+
+// Real-looking messages for the round trip: every shape of nesting, every
+// transfer encoding, and broken section lines.
+const char *const kRoundTripMessages[] = {
+    // A forwarded mail: multipart/mixed holding alternative text, a
+    // message/rfc822 part and attachments in every encoding.
+    "Received: from mx.example.org by mail.example.com\n"
+    "From: \"Ann Example\" <ann@example.org>\n"
+    "To: bob@example.com\n"
+    "Subject: Fwd: report\n"
+    "Date: Mon, 3 Jun 2024 09:12:44 +0200\n"
+    "MIME-Version: 1.0\n"
+    "Content-Type: multipart/mixed;\n boundary=\"----=_Part_17_1\"\n"
+    "\n"
+    "This is a multi-part message in MIME format.\n"
+    "------=_Part_17_1\n"
+    "Content-Type: multipart/alternative; boundary=\"----=_Part_17_2\"\n"
+    "\n"
+    "------=_Part_17_2\n"
+    "Content-Type: text/plain; charset=utf-8\n"
+    "Content-Transfer-Encoding: quoted-printable\n"
+    "\n"
+    "Hi Bob,=0Ahere is the caf=C3=A9 report, a long line that is cut here =\n"
+    "and goes on.\n"
+    "------=_Part_17_2\n"
+    "Content-Type: text/html ; charset=utf-8\n"
+    "Content-Transfer-Encoding: base64\n"
+    "\n"
+    "PGh0bWw+PGJvZHk+PHA+SGkgQm9iLDwvcD48L2JvZHk+PC9odG1sPg==\n"
+    "------=_Part_17_2--\n"
+    "\n"
+    "------=_Part_17_1\n"
+    "Content-Type: message/rfc822\n"
+    "Content-Disposition: inline\n"
+    "\n"
+    "From: carol@example.net\n"
+    "To: ann@example.org\n"
+    "Subject: report\n"
+    "Content-Type: text/plain; charset=us-ascii\n"
+    "Content-Transfer-Encoding: 7bit\n"
+    "\n"
+    "The original text.\n"
+    "------=_Part_17_1\n"
+    "Content-Type: application/pdf; name=\"report.pdf\"\n"
+    "Content-Transfer-Encoding: base64\n"
+    "Content-Disposition: attachment; filename=\"report.pdf\"\n"
+    "\n"
+    "JVBERi0xLjQKJcfsj6IKNSAwIG9iago8PC9MZW5ndGggNiAwIFI+PgpzdHJlYW0K\n"
+    "eJwrVAhUKFQwAEIFQwMjBV0DCAA=\n"
+    "------=_Part_17_1\n"
+    "Content-Type: text/csv; name=data.csv\n"
+    "Content-Transfer-Encoding: 8bit\n"
+    "Content-Disposition: attachment; filename=data.csv\n"
+    "\n"
+    "a;b\n1;\xc3\xa4\n"
+    "------=_Part_17_1\n"
+    "Content-Type: application/octet-stream; name=blob.bin\n"
+    "Content-Transfer-Encoding: binary\n"
+    "Content-Disposition: attachment; filename=blob.bin\n"
+    "\n"
+    "\x01\x02\r\x03\n"
+    "------=_Part_17_1\n"
+    "Content-Type: text/plain; name=notes.txt\n"
+    "Content-Transfer-Encoding: quoted-printable\n"
+    "Content-Disposition: attachment; filename=notes.txt\n"
+    "\n"
+    "note=20one=\n"
+    "\n"
+    "------=_Part_17_1--\n"
+    "epilogue\n",
+    // multipart/related inside multipart/alternative: an HTML page with an
+    // inline image.
+    "From: news@example.com\n"
+    "To: reader@example.org\n"
+    "Content-Type: multipart/alternative; boundary=alt\n"
+    "\n"
+    "--alt\n"
+    "Content-Type: text/plain\n"
+    "\n"
+    "Read it online.\n"
+    "--alt\n"
+    "Content-Type: multipart/related; boundary=rel; type=\"text/html\"\n"
+    "\n"
+    "--rel\n"
+    "Content-Type: text/html\n"
+    "\n"
+    "<img src=\"cid:logo@x\">\n"
+    "--rel\n"
+    "Content-Type: image/gif; name=logo.gif\n"
+    "Content-ID: <logo@x>\n"
+    "Content-Transfer-Encoding: base64\n"
+    "\n"
+    "R0lGODlhAQABAIAAAP///wAAACwAAAAAAQABAAACAkQBADs=\n"
+    "--rel--\n"
+    "--alt--\n",
+    // A digest of two messages.
+    "From: list@example.com\n"
+    "To: member@example.org\n"
+    "Content-Type: multipart/digest; boundary=\"dig\"\n"
+    "\n"
+    "--dig\n"
+    "Content-Type: message/rfc822\n"
+    "\n"
+    "From: one@example.com\n"
+    "Subject: first\n"
+    "\n"
+    "first body\n"
+    "--dig\n"
+    "Content-Type: message/rfc822\n"
+    "\n"
+    "From: two@example.com\n"
+    "Subject: second\n"
+    "Content-Type: multipart/mixed; boundary=inner\n"
+    "\n"
+    "--inner\n"
+    "\n"
+    "second body\n"
+    "--inner\n"
+    "Content-Type: image/png; name=p.png\n"
+    "Content-Transfer-Encoding: base64\n"
+    "\n"
+    "iVBORw0KGgo=\n"
+    "--inner--\n"
+    "--dig--\n",
+    // A top-level message/rfc822 whose enclosed message is encoded.
+    "From: gateway@example.com\n"
+    "To: x@example.org\n"
+    "Content-Type: message/rfc822\n"
+    "Content-Transfer-Encoding: 7bit\n"
+    "\n"
+    "From: inner@example.com\n"
+    "Content-Type: text/plain\n"
+    "Content-Transfer-Encoding: base64\n"
+    "\n"
+    "aW5uZXIgdGV4dAo=\n",
+    // Single-part bodies in each encoding.
+    "From: a@example.com\nTo: b@example.com\nContent-Type: text/plain; charset=utf-8\n"
+    "Content-Transfer-Encoding: quoted-printable\n\nS=C3=BC=C3=9F\nnext=\nline\n",
+    "From: a@example.com\nTo: b@example.com\nContent-Type: image/jpeg; name=photo.jpg\n"
+    "Content-Transfer-Encoding: base64\n\n/9j/4AAQSkZJRgABAQ==\n",
+    "From: a@example.com\nTo: b@example.com\n\nplain\nno final line end",
+    // Broken section lines: padding, a nested multipart without its closing
+    // line, a multipart without boundary, a lost final closing line.
+    "From: a@example.com\nContent-Type: multipart/mixed; boundary=b1\n\n"
+    "--b1 \nContent-Type: text/plain\n\nfirst\n"
+    "--b1\t\nContent-Type: multipart/alternative; boundary=b2\n\n--b2\n\ninner\n--b2\nContent-Type: "
+    "text/html\n\n<p>i</p>\n"
+    "--b1\nContent-Type: multipart/mixed\n\nno boundary here\n"
+    "--b1\nContent-Type: application/zip; name=a.zip\nContent-Disposition: attachment; filename=a.zip\n"
+    "Content-Transfer-Encoding: base64\n\nUEsFBgAAAAAAAAAAAAAAAAAAAAAAAA==\n",
+    // A nested multipart that reuses its parent's boundary.
+    "From: a@b\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: multipart/mixed; boundary=b\n\n"
+    "--b\nContent-Type: text/plain\n\ninner\n--b\nContent-Type: text/plain\n\nafter\n--b--\n",
+    "From: a@b\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: multipart/alternative; boundary=b\n\n"
+    "--b\nContent-Type: text/plain\n\ninner\n--b\nContent-Type: text/html\n\n<p>x</p>\n--b--\n"
+    "--b\nContent-Type: image/png; name=a.png\nContent-Transfer-Encoding: base64\n\niVBORw==\n--b--\n",
+};
+
+std::string WithCrLf(const std::string &text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// What a part is, for the round trip: its record but for the file names
+// and the transfer encoding (a body written decoded has none), and its
+// decoded content; header parts by their kind only.
+std::string Summary(const tagContentPart &p) {
+  if (p.rfc822) return "header block\n";
+  std::string text = std::to_string(p.type) + " " + p.typeName + "/" + p.subtype + "; " + p.params + " | " +
+                     p.disposition + " | " + p.contentId + " | " + p.boundary + "\n";
+  if (p.contentPath[0]) text += "[" + FileContents(p.contentPath) + "]\n";
+  return text;
+}
+
+TEST_F(Output, RoundTripKeepsEveryPartButWhatTheFlagsLeaveOut) {
+  int message = 0;
+  for (const char *text : kRoundTripMessages) {
+    ++message;
+    for (const std::string &original : {std::string(text), WithCrLf(text)}) {
+      // CR LF line ends matter to what is copied, not to what is left out.
+      for (int flags = 0; flags <= (original == text ? 3 : 0); ++flags) {
+        auto &first = Parse(original);
+        std::string expected;
+        for (const auto &p : first.parts) {
+          const bool html = (flags & 1) && mimvola::SameSubtype(p.subtype, "html");
+          const bool attachment = (flags & 2) && mimvola::PartIsAttachment(p);
+          if (p.rfc822 || !(html || attachment)) expected += Summary(p);
+        }
+        ASSERT_EQ(mimvola::MakeMimeFile(first, Out().c_str(), flags, nullptr, nullptr), -1);
+        auto &second = Parse(FileContents(Out()));
+        std::string got;
+        for (const auto &p : second.parts) got += Summary(p);
+        EXPECT_EQ(got, expected) << "message " << message << (original == text ? "" : " with CR LF") << ", flags "
+                                 << flags << ", written:\n"
+                                 << FileContents(Out());
+      }
+    }
+  }
+}
+
+TEST_F(Output, SubtypesWithTrailingBlanksCount) {
+  const std::string message =
+      "From: a@b\nContent-Type: multipart/alternative; boundary=a\n\n--a\nContent-Type: text/plain ; charset=utf-8\n\n"
+      "plain body\n--a\nContent-Type: text/html ;charset=utf-8\n\n<p>h</p>\n--a--\n";
+  auto &o = Parse(message);
+  EXPECT_TRUE(mimvola::ExtractBodyText(o, "plain;norfc"));
+  EXPECT_EQ(FileContents(o.bodyTextPath), "plain body");
+  EXPECT_TRUE(mimvola::ExtractBodyText(o, "html;norfc"));
+  EXPECT_EQ(FileContents(o.bodyTextPath), "<p>h</p>");
+  EXPECT_EQ(o.hasHtml, 1);
+  EXPECT_EQ(mimvola::MakeMimeFile(o, Out().c_str(), 1, "T", nullptr), -1);
+  EXPECT_EQ(FileContents(Out()), std::string("From: a@b\nContent-Type: multipart/alternative; boundary=a\n") + kMark +
+                                 "\n--a\nContent-Type: text/plain ; charset=utf-8\n\nT\n\nplain body\n--a--\n");
+}
+
+TEST_F(Output, TextsKeepALoneCrOfACrCrLf) {
+  auto &o = Parse("From: a@b\n\nbody\n");
+  EXPECT_EQ(mimvola::MakeMimeFile(o, Out().c_str(), 0, "a\r\r\nb\r\nc", "d\r\r\n"), -1);
+  EXPECT_EQ(FileContents(Out()), std::string("From: a@b\n") + kMark + "\na\r\nb\nc\nbody\n\nd\r\n\n\n");
+}
+
+TEST_F(Output, AnOutputThatCannotBeWrittenIsAFailureAndLeavesNothing) {
+  auto &o = Parse(kNested);
+  const std::string out = (dir_ / "no-such-dir" / "out.eml").string();
+  SetLastError(0);
+  EXPECT_EQ(mimvola::MakeMimeFile(o, out.c_str(), 0, "T", "B"), 0);
+  EXPECT_NE(GetLastError(), 0u);
+  EXPECT_FALSE(fs::exists(out));
 }
 
 TEST(UudecodeLine, Lines) {

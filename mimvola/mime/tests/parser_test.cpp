@@ -2,6 +2,8 @@
 // leaves for them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +14,7 @@
 #include "line_reader.h"
 #include "mime_object.h"
 #include "parser.h"
+#include "zvwin.h"
 
 namespace {
 
@@ -70,7 +73,7 @@ TEST_F(Parser, SinglePartMessageGivesHeaderAndBodyParts) {
   EXPECT_EQ(body.encoding, kEncoding7bit);
   EXPECT_STREQ(body.boundary, "");
   EXPECT_STREQ(body.rawPath, "");
-  EXPECT_EQ(FileContents(body.contentPath), "line one\nline two\n");
+  EXPECT_EQ(FileContents(body.contentPath), "line one\r\nline two\r\n");
 }
 
 TEST_F(Parser, HeaderBlocksThatTakeTheWholeMessage) {
@@ -105,7 +108,8 @@ TEST_F(Parser, ContentTypeValues) {
     const char *params;
   } cases[] = {
       {"Content-Type: text/html; charset=utf-8", kTypeText, "text", "html", "charset=utf-8"},
-      {"Content-Type:text/plain", kTypeUnknown, "", "plain", ""},  // the character after ':' is skipped
+      {"Content-Type:text/plain", kTypeText, "text", "plain", ""},
+      {"Content-Type: \t text/plain", kTypeText, "text", "plain", ""},
       {"Content-Type: text/plain ; charset=x", kTypeText, "text", "plain ", "charset=x"},
       {"Content-Type: IMAGE/png;\tname=\"a b.png\"", kTypeImage, "image", "png", "name=\"a b.png\""},
       {"Content-Type: x-custom/thing", kTypeUnknown, "", "thing", ""},
@@ -129,7 +133,7 @@ TEST_F(Parser, ParametersFarBehindTheTypeAreKept) {
                   "; boundary=zz\n\n--zz\n\npart\n--zz--\n");
   ASSERT_EQ(o.parts.size(), 2u);
   EXPECT_STREQ(o.parts[1].boundary, "--zz");
-  EXPECT_EQ(FileContents(o.parts[1].contentPath), "part\n");
+  EXPECT_EQ(FileContents(o.parts[1].contentPath), "part");
 }
 
 TEST_F(Parser, TransferEncodings) {
@@ -157,7 +161,7 @@ TEST_F(Parser, DecodedBodies) {
       {"base64 line of 78 characters", "base64", std::string(76, 'Q') + "QQ\n", Repeat("\x41\x04\x10", 19) + "\x41"},
       {"base64 label on long text", "base64", std::string(70, 'a') + " words text\n",
        std::string(70, 'a') + " words text\r\n"},
-      {"8bit copied line by line", "8bit", "caf\xc3\xa9\r\nend", "caf\xc3\xa9\nend\n"},
+      {"8bit as it stands", "8bit", "caf\xc3\xa9\r\nend", "caf\xc3\xa9\r\nend"},
   };
   for (const auto &c : cases) {
     auto &o = Parse(std::string("To: x\nContent-Transfer-Encoding: ") + c.encoding + "\n\n" + c.body);
@@ -195,7 +199,7 @@ TEST_F(Parser, MultipartPartsHaveRawAndContentFiles) {
   EXPECT_STREQ(plain.subtype, "plain");
   EXPECT_STREQ(plain.boundary, "--abc");
   EXPECT_EQ(FileContents(plain.rawPath), "--abc\nContent-Type: text/plain\n\nplain text\n");
-  EXPECT_EQ(FileContents(plain.contentPath), "plain text\n");
+  EXPECT_EQ(FileContents(plain.contentPath), "plain text");
   EXPECT_NE(std::string(plain.contentPath).find("cnt"), std::string::npos) << plain.contentPath;
   EXPECT_STREQ(html.subtype, "html");
   EXPECT_EQ(html.encoding, kEncodingQuotedPrintable);
@@ -230,7 +234,7 @@ TEST_F(Parser, MultipartWithoutSectionLinesIsOneTextPart) {
 TEST_F(Parser, ALineThatBeginsWithTheBoundaryEndsTheBody) {
   auto &o = Parse("To: x\nContent-Type: multipart/mixed; boundary=abc\n\n--abc\n\none\n--abcdef\ntwo\n--abc--\n");
   ASSERT_EQ(o.parts.size(), 2u);
-  EXPECT_EQ(FileContents(o.parts[1].contentPath), "one\n");
+  EXPECT_EQ(FileContents(o.parts[1].contentPath), "one");
 }
 
 TEST_F(Parser, NestedMultipartStandsBeforeItsParts) {
@@ -246,7 +250,7 @@ TEST_F(Parser, NestedMultipartStandsBeforeItsParts) {
   EXPECT_STREQ(o.parts[1].contentPath, "");
   EXPECT_EQ(FileContents(o.parts[1].rawPath), "--out\nContent-Type: multipart/alternative; boundary=in\n\n");
   EXPECT_STREQ(o.parts[2].boundary, "--in");
-  EXPECT_EQ(FileContents(o.parts[2].contentPath), "inner plain\n");
+  EXPECT_EQ(FileContents(o.parts[2].contentPath), "inner plain");
   EXPECT_STREQ(o.parts[3].boundary, "--out");
   EXPECT_EQ(FileContents(o.parts[3].contentPath), std::string("\x89PNG", 4));
 }
@@ -256,17 +260,20 @@ TEST_F(Parser, NestedMultipartWithoutCloserEndsAtTheOuterBoundary) {
       "To: x\nContent-Type: multipart/mixed; boundary=out\n\n"
       "--out\nContent-Type: multipart/alternative; boundary=in\n\n"
       "--in\n\ninner\n"
-      "--out\n\nlost: its opener was taken by the inner walk\n"
+      "--out\n\nkept: the outer boundary line is left to the outer walk\n"
       "--out--\n");
-  ASSERT_EQ(o.parts.size(), 3u);
-  EXPECT_EQ(FileContents(o.parts[2].contentPath), "inner\n");
+  ASSERT_EQ(o.parts.size(), 4u);
+  EXPECT_EQ(FileContents(o.parts[2].contentPath), "inner");
+  EXPECT_STREQ(o.parts[3].boundary, "--out");
+  EXPECT_EQ(FileContents(o.parts[3].contentPath), "kept: the outer boundary line is left to the outer walk");
 }
 
 TEST_F(Parser, APartWithoutAnEmptyLineStillEndsAtTheNextBoundary) {
-  auto &o = Parse("To: x\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n--b\n\nsecond\n--b--\n");
+  auto &o = Parse(
+      "To: x\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n--b\n\nsecond\n--b--\n");
   ASSERT_EQ(o.parts.size(), 3u);
   EXPECT_EQ(FileContents(o.parts[1].contentPath), "");
-  EXPECT_EQ(FileContents(o.parts[2].contentPath), "second\n");
+  EXPECT_EQ(FileContents(o.parts[2].contentPath), "second");
 }
 
 TEST_F(Parser, EnclosedMessageGetsAHeaderPartOfItsOwn) {
@@ -280,7 +287,8 @@ TEST_F(Parser, EnclosedMessageGetsAHeaderPartOfItsOwn) {
 
 TEST_F(Parser, DeepNestingIsBounded) {
   std::string message = "To: x\n";
-  for (int i = 0; i < 200; ++i) message += "Content-Type: multipart/mixed; boundary=b" + std::to_string(i) + "\n\n--b" + std::to_string(i) + "\n";
+  for (int i = 0; i < 200; ++i)
+    message += "Content-Type: multipart/mixed; boundary=b" + std::to_string(i) + "\n\n--b" + std::to_string(i) + "\n";
   message += "\nend\n";
   auto &o = Parse(message);
   EXPECT_GT(o.parts.size(), 1u);
@@ -300,6 +308,217 @@ TEST_F(Parser, AHeaderFileThatCannotBeMadeFailsTheParse) {
   work_ = (dir_ / "missing" / "").string();
   auto &o = Parse("To: x\n\nbody\n", false);
   EXPECT_EQ(o.parts.size(), 1u);
+}
+
+namespace mime_cases {
+
+// A part as a test names it: its type, subtype and decoded content.
+struct Leaf {
+  int type;
+  const char *subtype;
+  std::string content;
+};
+
+std::vector<Leaf> Leaves(const mimvola::MimeObject &o) {
+  std::vector<Leaf> leaves;
+  for (size_t i = 1; i < o.parts.size(); ++i)
+    leaves.push_back(
+        {o.parts[i].type, o.parts[i].subtype, o.parts[i].contentPath[0] ? FileContents(o.parts[i].contentPath) : ""});
+  return leaves;
+}
+
+std::string Describe(const std::vector<Leaf> &leaves) {
+  std::string text;
+  for (const auto &l : leaves) text += std::to_string(l.type) + "/" + l.subtype + " [" + l.content + "]\n";
+  return text;
+}
+
+}  // namespace mime_cases
+
+// How the parser reads real-world mail that bends the rules: each case is a
+// message and the parts after the header part, with their decoded content.
+TEST_F(Parser, MessagesThatBendTheRules) {
+  using mime_cases::Leaf;
+  const std::string png = std::string("\x89PNG", 4);
+  struct Case {
+    const char *name;
+    std::string message;
+    std::vector<Leaf> leaves;
+  } cases[] = {
+      {"no blank after the colon of any header",
+       "From: a@b\nTo: c@d\nContent-Type:multipart/mixed; boundary=b1\n\n--b1\nContent-Type:text/plain\n\nbody one\n"
+       "--b1\nContent-Type:image/png; name=p.png\nContent-Transfer-Encoding:base64\nContent-Disposition:inline;"
+       " filename=p.png\n\niVBORw==\n--b1--\n",
+       {{kTypeText, "plain", "body one"}, {kTypeImage, "png", png}}},
+      {"TABs and blanks after the colon",
+       "To: x\nContent-Type:\t multipart/mixed;\tboundary=b\n\n--b\n\none\n--b--\n",
+       {{kTypeText, "plain", "one"}}},
+      {"multipart without a boundary parameter keeps its body",
+       "From: a@b\nTo: c@d\nContent-Type: multipart/mixed\n\nthis body must not vanish\nsecond line\n",
+       {{kTypeText, "plain", "this body must not vanish\nsecond line\n"}}},
+      {"empty boundary parameter",
+       "To: x\nContent-Type: multipart/mixed; boundary=\"\"\n\n--\n\ntext\n",
+       {{kTypeText, "plain", "--\n\ntext\n"}}},
+      {"a parameter that only ends in boundary is none",
+       "To: x\nContent-Type: multipart/mixed; xboundary=b\n\n--b\n\ntext\n--b--\n",
+       {{kTypeText, "plain", "--b\n\ntext\n--b--\n"}}},
+      {"blanks around the = of the boundary",
+       "To: x\nContent-Type: multipart/mixed; boundary = \"b1\"\n\n--b1\n\none\n--b1--\n",
+       {{kTypeText, "plain", "one"}}},
+      {"nested multipart without a boundary keeps its body, and the next part stays",
+       "To: x\nContent-Type: multipart/mixed; boundary=out\n\n--out\nContent-Type: multipart/alternative\n\n"
+       "inner text\n--out\nContent-Type: text/html\n\n<p>next</p>\n--out--\n",
+       {{kTypeText, "plain", "inner text"}, {kTypeText, "html", "<p>next</p>"}}},
+      {"section lines with transport padding",
+       "From: a@b\nTo: c@d\nContent-Type: multipart/mixed; boundary=b1\n\n--b1 \nContent-Type: text/plain\n\nfirst "
+       "part\n"
+       "--b1\t\nContent-Type: text/plain\n\nsecond part\n--b1-- \t\n--b1\n\nepilogue, no part\n",
+       {{kTypeText, "plain", "first part"}, {kTypeText, "plain", "second part"}}},
+      {"nested multipart with no section of its own meets the outer boundary",
+       "To: x\nContent-Type: multipart/mixed; boundary=out\n\n--out\nContent-Type: multipart/related; boundary=in\n\n"
+       "only text\n--out\nContent-Type: image/png; name=a.png\nContent-Transfer-Encoding: "
+       "base64\n\niVBORw==\n--out--\n",
+       {{kTypeText, "plain", "only text"}, {kTypeImage, "png", png}}},
+      {"nested multipart without closer meets the outer closer",
+       "To: x\nContent-Type: multipart/mixed; boundary=out\n\n--out\nContent-Type: multipart/alternative; "
+       "boundary=in\n\n"
+       "--in\n\nplain\n--in\nContent-Type: text/html\n\n<p>h</p>\n--out--\n--out\n\nafter the end\n",
+       {{kTypeMultipart, "alternative", ""}, {kTypeText, "plain", "plain"}, {kTypeText, "html", "<p>h</p>"}}},
+      {"part without the empty line after its headers",
+       "To: x\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: application/octet-stream; name=a.bin\n"
+       "Content-Transfer-Encoding: base64\nAAEC\n--b\nContent-Type: text/plain\nplain text\n\nmore\n--b--\n",
+       {{kTypeApplication, "octet-stream", std::string("\0\1\2", 3)}, {kTypeText, "plain", "plain text\n\nmore"}}},
+      {"part without any header lines",
+       "To: x\nContent-Type: multipart/mixed; boundary=b\n\n--b\nstraight text\n--b--\n",
+       {{kTypeText, "plain", "straight text"}}},
+      {"continued header before the body",
+       "To: x\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain;\n "
+       "charset=utf-8\nbody\n--b--\n",
+       {{kTypeText, "plain", "body"}}},
+      {"top-level body without the empty line",
+       "From: a@b\nTo: c@d\nhello\nworld\n",
+       {{kTypeText, "plain", "hello\nworld\n"}}},
+      {"bodies keep their bytes",
+       "To: x\nContent-Type: multipart/mixed; boundary=b\n\n--b\r\nContent-Transfer-Encoding: binary\r\n\r\n"
+       "a\r\nb\rc\nd" +
+           std::string("\0e\r\n", 4) + "\r\n--b\r\nContent-Transfer-Encoding: 8bit\r\n\r\nno end\r\n--b--\r\n",
+       {{kTypeText, "plain", "a\r\nb\rc\nd" + std::string("\0e\r\n", 4)}, {kTypeText, "plain", "no end"}}},
+      {"top-level body runs to the end as it stands", "To: x\n\nline\r\nlast", {{kTypeText, "plain", "line\r\nlast"}}},
+      {"a message cut short inside a section",
+       "To: x\nContent-Type: multipart/mixed; boundary=b\n\n--b\n\ncut\n",
+       {{kTypeText, "plain", "cut"}}},
+      {"nested multipart reusing its parent's boundary",
+       "From: a@b\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: multipart/mixed; boundary=b\n\n"
+       "--b\nContent-Type: text/plain\n\ninner\n--b\nContent-Type: text/plain\n\nafter\n--b--\n",
+       {{kTypeMultipart, "mixed", ""}, {kTypeText, "plain", "inner"}, {kTypeText, "plain", "after"}}},
+  };
+  for (const auto &c : cases) {
+    auto &o = Parse(c.message);
+    EXPECT_EQ(mime_cases::Describe(mime_cases::Leaves(o)), mime_cases::Describe(c.leaves)) << c.name;
+  }
+}
+
+TEST_F(Parser, FallbackTextIsNoHeaderBlock) {
+  auto &o = Parse("From: a@b\nContent-Type: multipart/mixed\n\nContent-Transfer-Encoding: x\n\ntext\n");
+  ASSERT_EQ(o.parts.size(), 2u);
+  EXPECT_EQ(o.parts[0].rfc822, -1);
+  EXPECT_EQ(o.parts[1].rfc822, 0);
+}
+
+TEST_F(Parser, ContentFileSitsBesideTheRawFileInAWorkPathNamedRaw) {
+  for (const char *name : {"rawmail", "raw"}) {
+    work_ = (dir_ / name).string() + static_cast<char>(fs::path::preferred_separator);
+    fs::create_directories(work_);
+    auto &o = Parse(kAlternative);
+    ASSERT_EQ(o.parts.size(), 3u) << name;
+    for (size_t i = 1; i < 3; ++i) {
+      const fs::path content = o.parts[i].contentPath, raw = o.parts[i].rawPath;
+      EXPECT_EQ(content.parent_path(), raw.parent_path()) << name;
+      EXPECT_EQ(content.parent_path(), fs::path(work_).parent_path()) << name;
+      EXPECT_EQ("cnt" + raw.filename().string().substr(3), content.filename().string()) << name;
+    }
+    EXPECT_EQ(FileContents(o.parts[1].contentPath), "plain text") << name;
+  }
+}
+
+TEST_F(Parser, TemporaryFilesAreAlwaysNew) {
+  auto *o = mimvola::NewMimeObject(work_.c_str());
+  objects_.push_back(o);
+  auto numberOf = [](const std::string &path) {
+    return std::stoul(fs::path(path).filename().string().substr(3), nullptr, 16);
+  };
+  auto nameFor = [&](const char *prefix, unsigned long n) {
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "%lX.tmp", n);
+    return (dir_ / (std::string(prefix) + tail)).string();
+  };
+  char first[kPathWidth] = {};
+  ASSERT_TRUE(o->makeTempName("cnt", first));
+  const unsigned long n = numberOf(first);
+  // Files of another object stand where the next names would be.
+  for (unsigned long k = n + 1; k <= n + 2; ++k) std::ofstream(nameFor("cnt", k)) << "other";
+  std::ofstream(nameFor("cnt", n + 4)) << "other";
+  char next[kPathWidth] = {};
+  ASSERT_TRUE(o->makeTempName("cnt", next));
+  EXPECT_EQ(numberOf(next), n + 3);
+  // A raw file and its content file share a number: neither may exist.
+  char raw[kPathWidth] = {}, content[kPathWidth] = {};
+  ASSERT_TRUE(o->makeTempName("raw", raw, "cnt", content));
+  EXPECT_EQ(numberOf(raw), n + 5);
+  EXPECT_EQ(numberOf(content), n + 5);
+  EXPECT_FALSE(fs::exists(nameFor("raw", n + 4)));
+  for (unsigned long k : {n + 1, n + 2, n + 4}) EXPECT_EQ(FileContents(nameFor("cnt", k).c_str()), "other");
+}
+
+TEST_F(Parser, TwoObjectsInOneWorkDirectoryKeepTheirOwnFiles) {
+  auto &a = Parse(kAlternative);
+  auto &b = Parse(kAlternative);
+  std::vector<std::string> names;
+  for (auto *o : {&a, &b})
+    for (const auto &p : o->parts)
+      for (const char *path : {p.contentPath, p.rawPath})
+        if (*path) names.push_back(path);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+  mimvola::DestroyMimeObject(&a);
+  objects_.erase(objects_.begin());
+  EXPECT_EQ(FileContents(b.parts[1].contentPath), "plain text");
+  EXPECT_EQ(FileContents(b.parts[2].rawPath),
+            "--abc\nContent-Type: text/html\nContent-Transfer-Encoding: quoted-printable\n\n<p>caf=C3=A9</p>\n");
+}
+
+// A source whose reads fail once a number of bytes has been read.
+class FailingSource : public mimvola::ByteSource {
+ public:
+  FailingSource(std::string bytes, uint32_t goodBytes) : inner_(std::move(bytes)), left_(goodBytes) {}
+  bool read(void *buffer, uint32_t size, uint32_t *got) override {
+    if (left_ == 0) {
+      SetLastError(ERROR_READ_FAULT);
+      *got = 0;
+      return false;
+    }
+    const bool ok = inner_.read(buffer, size < left_ ? size : left_, got);
+    left_ -= *got;
+    return ok;
+  }
+  bool seekTo(uint32_t position) override { return inner_.seekTo(position); }
+
+ private:
+  mimvola::MemorySource inner_;
+  uint32_t left_;
+};
+
+TEST_F(Parser, AReadErrorFailsTheParse) {
+  const std::string message = kAlternative;
+  for (uint32_t good : {0u, 10u, 120u, static_cast<uint32_t>(message.size()) - 5}) {
+    auto *object = mimvola::NewMimeObject(work_.c_str());
+    objects_.push_back(object);
+    FailingSource source(message, good);
+    mimvola::LineReader reader(source, 16);
+    SetLastError(0);
+    EXPECT_FALSE(mimvola::ParseMimeStream(*object, reader, nullptr, nullptr, nullptr)) << good;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_READ_FAULT)) << good;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+// Gathers the many small writes of a parse (the lines of a part) into few
+// large ones on a stream; writes to no stream are dropped.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "line_reader.h"
+
+namespace mimvola {
+
+class StreamWriter {
+ public:
+  explicit StreamWriter(FILE *stream = nullptr) : stream_(stream) {}
+  StreamWriter(const StreamWriter &) = delete;
+  StreamWriter &operator=(const StreamWriter &) = delete;
+
+  FILE *stream() const { return stream_; }
+  void write(const char *bytes, size_t size) {
+    if (!stream_) return;
+    if (!size) return;
+    buffer_.append(bytes, size);
+    last_ = bytes[size - 1];
+    if (buffer_.size() >= kFlushSize) flush();
+  }
+  void write(const std::string &text) { write(text.data(), text.size()); }
+  void write(const LineEnd &end) { write(end.bytes, end.length); }
+  // True when nothing was written or the last byte ends a line.
+  bool endsLine() const { return last_ == '\n' || last_ == '\r' || last_ == 0; }
+  // Writes what is gathered; false when any write so far failed.
+  bool flush();
+
+ private:
+  static constexpr size_t kFlushSize = 1 << 16;
+  FILE *stream_;
+  std::string buffer_;
+  char last_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace mimvola
