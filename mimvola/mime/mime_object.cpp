@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <unordered_set>
 
 #include "string_util.h"
 #include "text.h"
@@ -109,11 +110,10 @@ void DestroyMimeObject(MimeObject *object) {
   if (!object) return;
   for (FILE *stream : object->openStreams) std::fclose(stream);
   object->openStreams.clear();
-  std::vector<std::string> deleted;
+  std::unordered_set<std::string> deleted;
   auto remove = [&](const char *path) {
-    if (!path || !*path) return;
+    if (!path || !*path || !deleted.insert(path).second) return;
     DeleteFileA(path);
-    deleted.emplace_back(path);
   };
   for (const auto &part : object->parts) {
     remove(part.contentPath);
@@ -121,8 +121,7 @@ void DestroyMimeObject(MimeObject *object) {
   }
   remove(object->messageCopyPath);
   remove(object->bodyTextPath);
-  for (const auto &name : object->tempFiles)
-    if (std::find(deleted.begin(), deleted.end(), name) == deleted.end()) remove(name.c_str());
+  for (const auto &name : object->tempFiles) remove(name.c_str());
   delete object;
 }
 
