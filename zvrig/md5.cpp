@@ -6,11 +6,11 @@ namespace zvrig {
 
 namespace {
 
-// F and G in the forms with one operation fewer: (x & y) | (~x & z) and
-// (x & z) | (y & ~z).
+// The round functions written so that the term without x, the step's
+// newest word, can be computed ahead: F is (x & y) | (~x & z), G's two
+// terms never share a bit and so are added one by one (see MD5_STEP_G).
 constexpr uint32_t F(uint32_t x, uint32_t y, uint32_t z) { return z ^ (x & (y ^ z)); }
-constexpr uint32_t G(uint32_t x, uint32_t y, uint32_t z) { return y ^ (z & (x ^ y)); }
-constexpr uint32_t H(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
+constexpr uint32_t H(uint32_t x, uint32_t y, uint32_t z) { return x ^ (y ^ z); }
 constexpr uint32_t I(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
 constexpr uint32_t rotl(uint32_t x, unsigned n) { return (x << n) | (x >> (32 - n)); }
 
@@ -30,7 +30,13 @@ constexpr uint8_t kPadding[64] = {0x80};
 // One step of a round: a = b + ((a + f(b, c, d) + word + constant) <<< shift),
 // the constant being floor(abs(sin(step + 1)) * 2^32).
 #define MD5_STEP(f, a, b, c, d, word, constant, shift) \
-  a += f(b, c, d) + (word) + (constant);               \
+  a += (word) + (constant);                            \
+  a += f(b, c, d);                                     \
+  a = rotl(a, shift) + b
+// G(x, y, z) = (x & z) | (y & ~z), as the sum of its two disjoint terms.
+#define MD5_STEP_G(a, b, c, d, word, constant, shift) \
+  a += (word) + (constant) + (c & ~d);                \
+  a += b & d;                                         \
   a = rotl(a, shift) + b
 
 void MD5Transform(uint32_t state[4], const uint8_t block[64]) {
@@ -57,22 +63,22 @@ void MD5Transform(uint32_t state[4], const uint8_t block[64]) {
   MD5_STEP(F, c, d, a, b, x[14], 0xa679438e, 17);
   MD5_STEP(F, b, c, d, a, x[15], 0x49b40821, 22);
 
-  MD5_STEP(G, a, b, c, d, x[1], 0xf61e2562, 5);
-  MD5_STEP(G, d, a, b, c, x[6], 0xc040b340, 9);
-  MD5_STEP(G, c, d, a, b, x[11], 0x265e5a51, 14);
-  MD5_STEP(G, b, c, d, a, x[0], 0xe9b6c7aa, 20);
-  MD5_STEP(G, a, b, c, d, x[5], 0xd62f105d, 5);
-  MD5_STEP(G, d, a, b, c, x[10], 0x02441453, 9);
-  MD5_STEP(G, c, d, a, b, x[15], 0xd8a1e681, 14);
-  MD5_STEP(G, b, c, d, a, x[4], 0xe7d3fbc8, 20);
-  MD5_STEP(G, a, b, c, d, x[9], 0x21e1cde6, 5);
-  MD5_STEP(G, d, a, b, c, x[14], 0xc33707d6, 9);
-  MD5_STEP(G, c, d, a, b, x[3], 0xf4d50d87, 14);
-  MD5_STEP(G, b, c, d, a, x[8], 0x455a14ed, 20);
-  MD5_STEP(G, a, b, c, d, x[13], 0xa9e3e905, 5);
-  MD5_STEP(G, d, a, b, c, x[2], 0xfcefa3f8, 9);
-  MD5_STEP(G, c, d, a, b, x[7], 0x676f02d9, 14);
-  MD5_STEP(G, b, c, d, a, x[12], 0x8d2a4c8a, 20);
+  MD5_STEP_G(a, b, c, d, x[1], 0xf61e2562, 5);
+  MD5_STEP_G(d, a, b, c, x[6], 0xc040b340, 9);
+  MD5_STEP_G(c, d, a, b, x[11], 0x265e5a51, 14);
+  MD5_STEP_G(b, c, d, a, x[0], 0xe9b6c7aa, 20);
+  MD5_STEP_G(a, b, c, d, x[5], 0xd62f105d, 5);
+  MD5_STEP_G(d, a, b, c, x[10], 0x02441453, 9);
+  MD5_STEP_G(c, d, a, b, x[15], 0xd8a1e681, 14);
+  MD5_STEP_G(b, c, d, a, x[4], 0xe7d3fbc8, 20);
+  MD5_STEP_G(a, b, c, d, x[9], 0x21e1cde6, 5);
+  MD5_STEP_G(d, a, b, c, x[14], 0xc33707d6, 9);
+  MD5_STEP_G(c, d, a, b, x[3], 0xf4d50d87, 14);
+  MD5_STEP_G(b, c, d, a, x[8], 0x455a14ed, 20);
+  MD5_STEP_G(a, b, c, d, x[13], 0xa9e3e905, 5);
+  MD5_STEP_G(d, a, b, c, x[2], 0xfcefa3f8, 9);
+  MD5_STEP_G(c, d, a, b, x[7], 0x676f02d9, 14);
+  MD5_STEP_G(b, c, d, a, x[12], 0x8d2a4c8a, 20);
 
   MD5_STEP(H, a, b, c, d, x[5], 0xfffa3942, 4);
   MD5_STEP(H, d, a, b, c, x[8], 0x8771f681, 11);
@@ -116,6 +122,7 @@ void MD5Transform(uint32_t state[4], const uint8_t block[64]) {
 }
 
 #undef MD5_STEP
+#undef MD5_STEP_G
 
 void MD5Init(MD5_CTX *context) {
   context->count[0] = context->count[1] = 0;

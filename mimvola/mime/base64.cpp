@@ -34,24 +34,52 @@ constexpr PairTable kPairs;
 
 inline uint32_t lookup(unsigned char c) { return kDecode.value[c]; }
 
-inline void store3(char *out, uint32_t bits) {
-  out[0] = static_cast<char>(bits >> 16);
-  out[1] = static_cast<char>(bits >> 8);
-  out[2] = static_cast<char>(bits);
+// For each position in a quantum, every byte's six bits already shifted to
+// their place in the quantum's 24; outside the alphabet kBad, so that the
+// OR of a quantum's four entries is its bits, or has kBad set.
+constexpr uint32_t kBad = 0x80000000u;
+struct QuantumTables {
+  uint32_t at[4][256];
+  constexpr QuantumTables() : at() {
+    for (int k = 0; k < 4; ++k)
+      for (int c = 0; c < 256; ++c) {
+        const uint32_t value = DecodeTable().value[c];
+        at[k][c] = value & kInvalid ? kBad : value << (18 - 6 * k);
+      }
+  }
+};
+constexpr QuantumTables kQuantum;
+
+inline uint32_t quantumBits(const unsigned char *text) {
+  return kQuantum.at[0][text[0]] | kQuantum.at[1][text[1]] | kQuantum.at[2][text[2]] | kQuantum.at[3][text[3]];
 }
 
-// Quanta the streaming decoder decodes into its stack buffer at a time.
-constexpr size_t kChunkQuanta = 1024;
+// The three bytes of a quantum's 24 bits, written as one 4-byte store: the
+// fourth byte is scratch that the next quantum or the terminator overwrites.
+inline void store3(char *out, uint32_t bits) {
+  const uint32_t bigEndian = __builtin_bswap32(bits << 8);
+  std::memcpy(out, &bigEndian, 4);
+}
+
+// Quanta the streaming decoder decodes straight into its output at a time.
+constexpr size_t kRunQuanta = 1024;
 
 // Decodes whole quanta of four alphabet characters from text[0, length)
 // into out, stopping before the first quantum that holds anything else.
-// Returns the characters consumed; out receives 3 bytes per 4 of them.
+// Returns the characters consumed; out receives 3 bytes per 4 of them and
+// must have room for one byte more.
 size_t decodeQuanta(const unsigned char *text, size_t length, char *out) {
   size_t i = 0;
+  for (; i + 8 <= length; i += 8, out += 6) {
+    const uint32_t first = quantumBits(text + i), second = quantumBits(text + i + 4);
+    if ((first | second) & kBad) break;
+    store3(out, first);
+    store3(out + 3, second);
+  }
   for (; i + 4 <= length; i += 4, out += 3) {
-    const uint32_t a = lookup(text[i]), b = lookup(text[i + 1]), c = lookup(text[i + 2]), d = lookup(text[i + 3]);
-    if ((a | b | c | d) & kInvalid) break;
-    store3(out, a << 18 | b << 12 | c << 6 | d);
+    const uint32_t bits = quantumBits(text + i);
+    if (bits & kBad) break;
+    store3(out, bits);
   }
   return i;
 }
@@ -81,15 +109,17 @@ void Base64StreamDecoder::feed(const char *text, size_t length, std::string &out
   const unsigned char *in = reinterpret_cast<const unsigned char *>(text);
   size_t i = 0;
   while (i < length) {
-    if (count_ == 0 && length - i >= 4) {
-      // On a quantum boundary: decode a run of whole quanta at once, then go
-      // on character by character from the quantum that stopped it.
-      char chunk[kChunkQuanta * 3];
-      const size_t window = std::min(length - i, kChunkQuanta * 4);
-      const size_t used = decodeQuanta(in + i, window, chunk);
-      out.append(chunk, used / 4 * 3);
+    if (count_ == 0 && length - i >= 4 && !(quantumBits(in + i) & kBad)) {
+      // On a quantum boundary: decode a run of whole quanta straight into
+      // out, then go on character by character from the quantum that
+      // stopped it.
+      const size_t window = std::min(length - i, kRunQuanta * 4);
+      const size_t start = out.size();
+      out.resize(start + window / 4 * 3 + 1);
+      const size_t used = decodeQuanta(in + i, window, &out[start]);
+      out.resize(start + used / 4 * 3);
       i += used;
-      if (used == window) continue;
+      continue;
     }
     const unsigned char c = in[i++];
     if (c == '=') {
@@ -137,32 +167,33 @@ void Base64(char *out, const char *in, int len) {
 
 int UnBase64(char *out, const char *in) {
   const unsigned char *p = reinterpret_cast<const unsigned char *>(in);
+  const auto &at = kQuantum.at;
   int written = 0;
-  // Whole quanta. Each character is looked at only after the one before it
-  // proved to be in the alphabet (so not the terminator), so that nothing
-  // behind the terminator is read.
-  for (;;) {
-    const uint32_t a = lookup(p[0]);
-    if (a & kInvalid) break;
-    const uint32_t b = lookup(p[1]);
-    if (b & kInvalid) {
-      out[written++] = static_cast<char>(a << 2);
+  // Each character is looked at only after the one before it proved to be
+  // in the alphabet (so not the terminator): nothing behind the terminator
+  // is read. A quantum cut short gives one byte for one or two characters,
+  // two for three.
+  for (;; p += 4, written += 3) {
+    const uint32_t a = at[0][p[0]];
+    if (a & kBad) break;
+    const uint32_t b = at[1][p[1]];
+    if (b & kBad) {
+      out[written++] = static_cast<char>(a >> 16);
       break;
     }
-    const uint32_t c = lookup(p[2]);
-    if (c & kInvalid) {
-      out[written++] = static_cast<char>(a << 2 | b >> 4);
+    const uint32_t c = at[2][p[2]];
+    if (c & kBad) {
+      out[written++] = static_cast<char>((a | b) >> 16);
       break;
     }
-    const uint32_t d = lookup(p[3]);
-    if (d & kInvalid) {
-      out[written++] = static_cast<char>(a << 2 | b >> 4);
-      out[written++] = static_cast<char>(b << 4 | c >> 2);
+    const uint32_t d = at[3][p[3]];
+    if (d & kBad) {
+      const uint32_t bits = a | b | c;
+      out[written++] = static_cast<char>(bits >> 16);
+      out[written++] = static_cast<char>(bits >> 8);
       break;
     }
-    store3(out + written, a << 18 | b << 12 | c << 6 | d);
-    written += 3;
-    p += 4;
+    store3(out + written, a | b | c | d);
   }
   out[written] = '\0';
   return written;

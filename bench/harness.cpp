@@ -1,0 +1,145 @@
+#include "harness.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace bench {
+
+namespace {
+
+struct RoundResult {
+  bool ok = false;
+  double secondsPerRun = 0;
+  long peakKiB = 0;
+};
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Runs `runs` runs (at least one; 0 asks the child to find how many fill a
+// round) in a child process; its time per run and its peak resident size.
+RoundResult RunRound(const Side &side, long runs, double roundSeconds) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return {};
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child < 0) return {};
+  if (child == 0) {
+    close(pipeEnds[0]);
+    double result[2] = {-1, 0};
+    // Without a count, batches that double until the round is full; the
+    // clock is read between batches only, so that short runs are not timed
+    // by the clock's own cost.
+    long done = 0, batch = runs > 0 ? runs : 1;
+    const double start = Now();
+    double elapsed = 0;
+    bool ok = true;
+    while (ok && (done == 0 || (runs == 0 && elapsed < roundSeconds))) {
+      for (long i = 0; ok && i < batch; ++i) ok = side.run();
+      done += batch;
+      batch *= 2;
+      elapsed = Now() - start;
+    }
+    if (ok) {
+      result[0] = elapsed / done;
+      result[1] = static_cast<double>(done);
+    }
+    ssize_t ignored = write(pipeEnds[1], result, sizeof result);
+    (void)ignored;
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  double result[2] = {-1, 0};
+  const bool got = read(pipeEnds[0], result, sizeof result) == static_cast<ssize_t>(sizeof result);
+  close(pipeEnds[0]);
+  int status = 0;
+  struct rusage usage {};
+  wait4(child, &status, 0, &usage);
+  RoundResult round;
+  round.ok = got && result[0] > 0 && WIFEXITED(status);
+  round.secondsPerRun = result[0];
+  round.peakKiB = usage.ru_maxrss;
+  return round;
+}
+
+struct Summary {
+  double min = 0, median = 0, max = 0;  // speeds
+  long peakKiB = 0;
+};
+
+Summary Summarise(std::vector<double> speeds, long peakKiB) {
+  std::sort(speeds.begin(), speeds.end());
+  Summary s;
+  s.min = speeds.front();
+  s.max = speeds.back();
+  const size_t n = speeds.size();
+  s.median = n % 2 ? speeds[n / 2] : (speeds[n / 2 - 1] + speeds[n / 2]) / 2;
+  s.peakKiB = peakKiB;
+  return s;
+}
+
+std::string Speed(double value, bool bytes) {
+  char text[32];
+  if (bytes)
+    std::snprintf(text, sizeof text, value < 1e7 ? "%.1f" : "%.0f", value / 1e6);
+  else
+    std::snprintf(text, sizeof text, "%.0f", value);
+  return text;
+}
+
+std::string Cell(const Summary &s, bool bytes) {
+  return Speed(s.median, bytes) + " (" + Speed(s.min, bytes) + "-" + Speed(s.max, bytes) + ")";
+}
+
+}  // namespace
+
+void PrintHeader(const std::string &title) {
+  std::printf("\n%s\n", title.c_str());
+  std::printf("%-38s %-22s %-22s %6s  %s\n", "workload", "ours median (min-max)", "anchor median (min-max)",
+              "ratio", "peak memory ours / anchor");
+}
+
+Result Measure(const Workload &workload, const Settings &settings) {
+  if (!settings.filter.empty() && workload.name.find(settings.filter) == std::string::npos) return {};
+  const bool bytes = workload.bytes > 0;
+  // The first round of each side finds how many runs fill a round; the
+  // later ones repeat that many.
+  long runs[2] = {0, 0};
+  std::vector<double> speeds[2];
+  long peak[2] = {0, 0};
+  const Side *sides[2] = {&workload.ours, &workload.theirs};
+  int rounds = settings.rounds;
+  for (int round = 0; round <= rounds; ++round) {
+    for (int s = 0; s < 2; ++s) {
+      const RoundResult r = RunRound(*sides[s], runs[s], settings.roundSeconds);
+      if (!r.ok) {
+        std::printf("%-38s %s failed\n", workload.name.c_str(), sides[s]->name.c_str());
+        return {};
+      }
+      if (round == 0) {
+        // A warm-up round: it only sets the number of runs.
+        runs[s] = std::max(1L, static_cast<long>(settings.roundSeconds / r.secondsPerRun));
+        const int affordable = static_cast<int>(settings.sideSeconds / (runs[s] * r.secondsPerRun));
+        rounds = std::max(1, std::min(rounds, affordable));
+        continue;
+      }
+      speeds[s].push_back((bytes ? workload.bytes : 1.0) / r.secondsPerRun);
+      peak[s] = std::max(peak[s], r.peakKiB);
+    }
+  }
+  const Summary ours = Summarise(speeds[0], peak[0]), theirs = Summarise(speeds[1], peak[1]);
+  const double ratio = ours.median / theirs.median;
+  std::printf("%-38s %-22s %-22s %5.2fx  %.1f / %.1f MiB%s\n", workload.name.c_str(), Cell(ours, bytes).c_str(),
+              Cell(theirs, bytes).c_str(), ratio, ours.peakKiB / 1024.0, theirs.peakKiB / 1024.0,
+              rounds < settings.rounds ? ("  (" + std::to_string(rounds) + " rounds: slow)").c_str() : "");
+  return {true, ratio, (bytes ? workload.bytes : 1.0) / ours.median};
+}
+
+}  // namespace bench

@@ -1,0 +1,122 @@
+// MIME parse plus decode of every part: the native core's MIME object
+// (parse, each part's content decoded into a file of the work directory,
+// then the object and its files deleted) against GMime 3 parsing the same
+// file and decoding each leaf part into a file of its own in the same kind
+// of directory.
+#include <fcntl.h>
+#include <gmime/gmime.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "benches.h"
+#include "mime_api.h"
+#include "mime_object.h"
+
+namespace bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Paths {
+  std::string message;
+  std::string work;  // with its separator at the end
+};
+Paths gPaths;
+
+bool ParseOurs() {
+  mimvola::MimeObject *object = mimvola::NewMimeObject(gPaths.work.c_str());
+  const bool ok = mimvola::OpenLocalMessage(*object, gPaths.message.c_str(), gPaths.work.c_str()) &&
+                  !object->parts.empty();
+  mimvola::DestroyMimeObject(object);
+  return ok;
+}
+
+bool DecodeLeaf(GMimePart *part, int index) {
+  GMimeDataWrapper *content = g_mime_part_get_content(part);
+  if (!content) return true;
+  const std::string name = gPaths.work + "leaf" + std::to_string(index) + ".bin";
+  GMimeStream *out = g_mime_stream_fs_open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644, nullptr);
+  if (!out) return false;
+  const bool ok = g_mime_data_wrapper_write_to_stream(content, out) >= 0;
+  g_object_unref(out);
+  unlink(name.c_str());
+  return ok;
+}
+
+bool ParseGMime() {
+  GMimeStream *stream = g_mime_stream_fs_open(gPaths.message.c_str(), O_RDONLY, 0, nullptr);
+  if (!stream) return false;
+  GMimeParser *parser = g_mime_parser_new_with_stream(stream);
+  GMimeMessage *message = g_mime_parser_construct_message(parser, nullptr);
+  bool ok = message != nullptr;
+  if (message) {
+    GMimePartIter *iter = g_mime_part_iter_new(GMIME_OBJECT(message));
+    int index = 0;
+    if (g_mime_part_iter_is_valid(iter)) {
+      do {
+        GMimeObject *current = g_mime_part_iter_get_current(iter);
+        if (GMIME_IS_PART(current)) ok = DecodeLeaf(GMIME_PART(current), index++) && ok;
+      } while (g_mime_part_iter_next(iter));
+    }
+    g_mime_part_iter_free(iter);
+    g_object_unref(message);
+  }
+  g_object_unref(parser);
+  g_object_unref(stream);
+  return ok;
+}
+
+// The messages make_workloads.py writes, by file name.
+const struct {
+  const char *file;
+  const char *name;
+} kMessages[] = {
+    {"text_images.eml", "177 KB, text and base64 images"},
+    {"base64_attachment.eml", "68 MB, 50 MB base64 attachment"},
+    {"qp_part.eml", "58 MB, 50 MB quoted-printable"},
+    {"parts_1000.eml", "1,000 small parts"},
+    {"parts_8000.eml", "8,000 small parts"},
+    {"nested_10.eml", "10 nested multiparts"},
+    {"nested_200.eml", "200 nested multiparts"},
+};
+
+void RunIn(const Settings &settings, const std::string &dir, const std::string &where) {
+  PrintHeader("MIME parse + decode of every part, work directory on " + where + " (MB/s of message)");
+  const std::string work = (fs::path(dir) / "work").string();
+  fs::create_directories(work);
+  double perRun1000 = 0, perRun8000 = 0;
+  for (const auto &m : kMessages) {
+    const fs::path message = fs::path(dir) / m.file;
+    if (!fs::exists(message)) {
+      std::printf("%-38s missing: run make_workloads.py\n", m.name);
+      continue;
+    }
+    gPaths = {message.string(), work + "/"};
+    const double size = static_cast<double>(fs::file_size(message));
+    const Result result = Measure({m.name, size, {"ours", ParseOurs}, {"GMime", ParseGMime}}, settings);
+    // The cost of one parse at 1,000 and at 8,000 parts, for the check that
+    // the parse stays linear in the part count.
+    const std::string file = m.file;
+    if (result.ok && file == "parts_1000.eml") perRun1000 = result.oursMedianSeconds;
+    if (result.ok && file == "parts_8000.eml") perRun8000 = result.oursMedianSeconds;
+  }
+  if (perRun1000 > 0 && perRun8000 > 0)
+    std::printf("%-38s ours: 8,000 parts cost %.1fx of 1,000 (linear: 8x)\n", "part count scaling",
+                perRun8000 / perRun1000);
+  fs::remove_all(work);
+}
+
+}  // namespace
+
+void RunMimeBenches(const Settings &settings, const std::string &tmpfsDir, const std::string &diskDir) {
+  g_mime_init();
+  RunIn(settings, tmpfsDir, "tmpfs");
+  RunIn(settings, diskDir, "disk");
+}
+
+}  // namespace bench

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Benchmarks, never part of the tests: builds the benchmark driver and the PHP
+# module in an optimised tree of their own (build/bench), writes the
+# benchmark's messages into a scratch directory on tmpfs and one on disk, and
+# prints, workload by workload, our speed beside the anchor's (GMime 3,
+# OpenSSL, plain PHP unpack/pack, a plain read/write copy) with the ratio,
+# min/median/max over the rounds and the peak memory.
+#   BENCH_ROUNDS (default 5) rounds a workload; BENCH_FILTER picks workloads
+#   by a piece of their name; arguments pick groups: codec mime copy php.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$PWD
+
+scripts/install-deps.sh
+# What only the benchmarks need.
+bench_packages=(libgmime-3.0-dev libssl-dev pkg-config python3)
+missing=()
+for p in "${bench_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+tree=$top/build/bench
+mkdir -p "$tree"
+[ -f "$tree/CMakeCache.txt" ] ||
+  cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=Release -DZV_BENCH=ON >"$tree.configure.log" 2>&1 ||
+  { cat "$tree.configure.log"; exit 1; }
+cmake --build "$tree" -j "$(nproc)" --target zv_bench php_zvgate >"$tree.build.log" 2>&1 ||
+  { grep -B2 -A8 -E 'error|Error' "$tree.build.log" | head -60; exit 1; }
+
+groups=("$@")
+[ ${#groups[@]} -ne 0 ] || groups=(codec mime copy php)
+wants() { printf '%s\n' "${groups[@]}" | grep -qx "$1"; }
+
+tmpfs=$(mktemp -d /dev/shm/zv-bench.XXXXXX)
+disk=$(mktemp -d "$tree/scratch.XXXXXX")
+trap 'rm -rf "$tmpfs" "$disk"' EXIT
+if wants mime; then
+  python3 bench/make_workloads.py "$tmpfs"
+  cp "$tmpfs"/*.eml "$disk"/
+fi
+
+export ZV_BENCH_ROUNDS=${BENCH_ROUNDS:-5} ZV_BENCH_FILTER=${BENCH_FILTER:-}
+export ZV_BENCH_TMPFS=$tmpfs ZV_BENCH_DISK=$disk
+native=()
+for g in codec mime copy; do wants $g && native+=($g); done
+[ ${#native[@]} -eq 0 ] || "$tree/bin/zv_bench" "${native[@]}"
+
+if wants php; then
+  module=$tree/bin/php_zvgate.so
+  ZVGATE_LOG=$tmpfs/gate.log php -n -d extension="$module" bench/php/record_bench.php verify "$tmpfs/gate.log"
+  php -n -d extension="$module" bench/php/record_bench.php measure "$ZV_BENCH_ROUNDS"
+fi
