@@ -8,6 +8,17 @@
 #include "binding.h"
 #include "internal.h"
 
+namespace binding::detail {
+
+zval *Resolve(zval *element) {
+  if (!element) return nullptr;
+  if (Z_TYPE_P(element) == IS_INDIRECT) element = Z_INDIRECT_P(element);
+  ZVAL_DEREF(element);
+  return Z_TYPE_P(element) == IS_UNDEF ? nullptr : element;
+}
+
+}  // namespace binding::detail
+
 namespace {
 
 constexpr uint64_t kTicksPerSecond = 10000000;
@@ -29,14 +40,9 @@ bool EqualIgnoringCase(const char *a, size_t aLength, const char *b, size_t bLen
   return true;
 }
 
-// The element with its references and indirections followed; nullptr for
-// an undefined slot.
-zval *Resolve(zval *element) {
-  if (!element) return nullptr;
-  if (Z_TYPE_P(element) == IS_INDIRECT) element = Z_INDIRECT_P(element);
-  ZVAL_DEREF(element);
-  return Z_TYPE_P(element) == IS_UNDEF ? nullptr : element;
-}
+using binding::detail::BoolOf;
+using binding::detail::LongOf;
+using binding::detail::Resolve;
 
 // A key path under construction: at most kPathBufferSize - 1 characters.
 // Keys are copied with their length, so a key holding a NUL byte can never
@@ -154,22 +160,7 @@ zval *FindByKey(HashTable *table, const char *key) {
   return Resolve(zend_symtable_str_find(table, key, strlen(key)));
 }
 
-zend_long GetLong(HashTable *table, const char *key, zend_long fallback) {
-  zval *element = FindByKey(table, key);
-  return element && Z_TYPE_P(element) == IS_LONG ? Z_LVAL_P(element) : fallback;
-}
-
-namespace {
-zend_long BoolOf(zval *element, zend_long fallback) {
-  if (!element) return fallback;
-  switch (Z_TYPE_P(element)) {
-    case IS_LONG: return Z_LVAL_P(element);
-    case IS_TRUE: return 1;
-    case IS_FALSE: return 0;
-    default: return fallback;
-  }
-}
-}  // namespace
+zend_long GetLong(HashTable *table, const char *key, zend_long fallback) { return LongOf(FindByKey(table, key), fallback); }
 
 zend_long GetBool(HashTable *table, const char *key, zend_long fallback) { return BoolOf(FindByKey(table, key), fallback); }
 
@@ -187,8 +178,7 @@ zval *FindByPath(const char *wanted, const char *prefix, HashTable *table) {
 
 zend_long GetLongByKey(HashTable *table, const char *key, zend_long fallback) {
   if (!table || !key) return fallback;
-  zval *element = FindByKeyOrPath(table, key);
-  return element && Z_TYPE_P(element) == IS_LONG ? Z_LVAL_P(element) : fallback;
+  return LongOf(FindByKeyOrPath(table, key), fallback);
 }
 
 zend_long GetBoolByKey(HashTable *table, const char *key, zend_long fallback) {
@@ -203,16 +193,7 @@ uint64_t GetFileTimeByKey(HashTable *table, const char *key) {
 
 char *GetStringByKey(HashTable *table, const char *key, char *field, size_t width, const char *fallback) {
   if (!field || width == 0) return field;
-  if (!fallback) fallback = "";
-  const size_t fallbackLength = strlen(fallback);
-  memcpy(field, fallback, std::min(fallbackLength + 1, width));
-  if (!table || !key) return field;
-  zval *element = FindByKeyOrPath(table, key);
-  if (!element || Z_TYPE_P(element) != IS_STRING) return field;
-  const char *text = Z_STRVAL_P(element);
-  const size_t length = strnlen(text, std::min(Z_STRLEN_P(element), width));
-  memcpy(field, text, length);
-  memset(field + length, 0, width - length);
+  binding::detail::CopyTextField(table && key ? FindByKeyOrPath(table, key) : nullptr, field, width, fallback);
   return field;
 }
 
@@ -298,6 +279,33 @@ size_t FlattenArray(zval *value, uint8_t *buffer, size_t size) {
 }
 
 namespace binding::detail {
+
+zend_long LongOf(const zval *element, zend_long fallback) {
+  return element && Z_TYPE_P(element) == IS_LONG ? Z_LVAL_P(element) : fallback;
+}
+
+zend_long BoolOf(const zval *element, zend_long fallback) {
+  if (!element) return fallback;
+  switch (Z_TYPE_P(element)) {
+    case IS_LONG: return Z_LVAL_P(element);
+    case IS_TRUE: return 1;
+    case IS_FALSE: return 0;
+    default: return fallback;
+  }
+}
+
+void CopyTextField(const zval *element, char *field, size_t width, const char *fallback) {
+  if (!element || Z_TYPE_P(element) != IS_STRING) {
+    if (!fallback) fallback = "";
+    memcpy(field, fallback, std::min(strlen(fallback) + 1, width));
+    return;
+  }
+  // The text fills the field whole: the fallback would be overwritten.
+  const char *text = Z_STRVAL_P(element);
+  const size_t length = strnlen(text, std::min(Z_STRLEN_P(element), width));
+  memcpy(field, text, length);
+  memset(field + length, 0, width - length);
+}
 
 void AddInt32List(zval *value, const char *key, const uint8_t *first, size_t count) {
   AddList(value, key, count, [&](zval *list) {

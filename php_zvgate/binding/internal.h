@@ -27,6 +27,16 @@ inline void FileTimeHalvesToArray(zval *value, const uint8_t *at) {
   add_assoc_long_ex(value, "dwHighDateTime", sizeof "dwHighDateTime" - 1, LoadInt32(at + 4));
 }
 
+// The element with its references and indirections followed; nullptr for
+// an undefined slot (or nullptr).
+zval *Resolve(zval *element);
+
+// The value of a looked-up element (nullptr: none) as GetLong, GetBool and
+// GetStringByKey take it; CopyTextField needs width > 0.
+zend_long LongOf(const zval *element, zend_long fallback);
+zend_long BoolOf(const zval *element, zend_long fallback);
+void CopyTextField(const zval *element, char *field, size_t width, const char *fallback);
+
 // Lists read from record bytes, which need not be aligned for the type.
 void AddInt32List(zval *value, const char *key, const uint8_t *first, size_t count);
 void AddUInt16List(zval *value, const char *key, const uint8_t *first, size_t count);

@@ -55,22 +55,18 @@ Control::Control(const std::string &envPrefix) {
   if (const char *log = std::getenv((envPrefix + "_LOG").c_str())) logFile_ = log;
 }
 
-std::optional<ScriptedResult> Control::enter(const char *call, const std::vector<std::string> &args) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!logFile_.empty()) {
-    std::ofstream log(logFile_, std::ios::app | std::ios::binary);
-    log << call << '(';
-    for (size_t i = 0; i < args.size(); ++i) log << (i ? ", " : "") << args[i];
-    log << ")\n";
-  }
+void Control::log(const char *call, const std::vector<std::string> &args) {
+  std::ofstream log(logFile_, std::ios::app | std::ios::binary);
+  log << call << '(';
+  for (size_t i = 0; i < args.size(); ++i) log << (i ? ", " : "") << args[i];
+  log << ")\n";
+}
+
+std::optional<ScriptedResult> Control::scriptedFor(const char *call) const {
+  if (scripted_.empty()) return std::nullopt;
   const auto found = scripted_.find(call);
   if (found == scripted_.end()) return std::nullopt;
   return found->second;
-}
-
-bool Control::logging() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return !logFile_.empty();
 }
 
 void Control::script(const std::string &call, ScriptedResult result) {

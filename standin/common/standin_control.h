@@ -35,16 +35,26 @@ class Control {
   explicit Control(const std::string &envPrefix);
 
   // Records the call in the log and returns its scripted result, if any.
-  std::optional<ScriptedResult> enter(const char *call, const std::vector<std::string> &args);
-
-  // Whether calls are logged: callers may skip building the arguments
-  // of enter() when they are not.
-  bool logging();
+  std::optional<ScriptedResult> enter(const char *call, const std::vector<std::string> &args) {
+    return enterLazily(call, [&] { return args; });
+  }
+  // The same, with the arguments put into words by makeArgs() only when
+  // the call is logged.
+  template <typename MakeArgs>
+  std::optional<ScriptedResult> enterLazily(const char *call, MakeArgs makeArgs) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!logFile_.empty()) log(call, makeArgs());
+    return scriptedFor(call);
+  }
 
   void script(const std::string &call, ScriptedResult result);
   void setLogFile(const std::string &path);
 
  private:
+  // Both with mutex_ held.
+  void log(const char *call, const std::vector<std::string> &args);
+  std::optional<ScriptedResult> scriptedFor(const char *call) const;
+
   std::mutex mutex_;
   std::map<std::string, ScriptedResult, std::less<>> scripted_;
   std::string logFile_;

@@ -22,7 +22,7 @@ using Args = std::vector<std::string>;
 // into words by args()); a scripted result replaces the work of body().
 template <typename MakeArgs, typename Body>
 int32_t answer(const char *call, MakeArgs args, Body body) {
-  if (const auto scripted = control().enter(call, control().logging() ? args() : Args{})) {
+  if (const auto scripted = control().enterLazily(call, args)) {
     SetLastError(scripted->error);
     return scripted->result;
   }
