@@ -38,8 +38,9 @@ const RecordKeys &KeysOf(const RecordDesc &desc) {
   static const RecordDesc *lastDesc = nullptr;
   static const RecordKeys *lastKeys = nullptr;
   if (&desc == lastDesc) return *lastKeys;
-  static std::unordered_map<const RecordDesc *, RecordKeys> made;
-  auto [entry, isNew] = made.try_emplace(&desc);
+  // Never destroyed: the keys live as long as the process.
+  static auto *made = new std::unordered_map<const RecordDesc *, RecordKeys>;
+  auto [entry, isNew] = made->try_emplace(&desc);
   lastDesc = &desc;
   lastKeys = &entry->second;
   if (isNew) {
