@@ -32,6 +32,7 @@ bool LineReader::fill() {
   if (failed_) return false;
   blockStart_ += length_;
   index_ = length_ = 0;
+  nextLf_ = kUnknown;
   uint32_t got = 0;
   if (!source_.read(block_.data(), static_cast<uint32_t>(block_.size()), &got)) {
     fail();
@@ -45,6 +46,7 @@ bool LineReader::atEnd() { return !fill(); }
 
 void LineReader::seek(uint32_t position) {
   atLineStart_ = true;
+  nextLf_ = kUnknown;
   if (position >= blockStart_ && position <= blockStart_ + length_) {
     index_ = position - blockStart_;
     return;
@@ -52,6 +54,20 @@ void LineReader::seek(uint32_t position) {
   if (!failed_ && !source_.seekTo(position)) fail();
   blockStart_ = position;
   index_ = length_ = 0;
+}
+
+const char *LineReader::findLineEnd(const char *from, const char *stop) {
+  // The next LF of the block is looked up once and kept, so that a block
+  // of lines ended by CR alone is not searched again for every line.
+  const uint32_t at = static_cast<uint32_t>(from - block_.data());
+  if (nextLf_ < at || nextLf_ == kUnknown) {
+    const void *lf = std::memchr(from, '\n', length_ - at);
+    nextLf_ = lf ? static_cast<uint32_t>(static_cast<const char *>(lf) - block_.data()) : length_;
+  }
+  const char *end = block_.data() + nextLf_;
+  if (end > stop) end = stop;
+  const void *cr = std::memchr(from, '\r', static_cast<size_t>(end - from));
+  return cr ? static_cast<const char *>(cr) : end;
 }
 
 bool LineReader::readLine(std::string &line) {
@@ -68,8 +84,7 @@ bool LineReader::readLine(std::string &line, LineEnd &end, size_t limit) {
     size_t room = limit - line.size();
     size_t available = length_ - index_;
     const char *stop = start + (available < room ? available : room);
-    const char *p = start;
-    while (p < stop && *p != '\r' && *p != '\n') ++p;
+    const char *p = findLineEnd(start, stop);
     line.append(start, p);
     index_ = static_cast<uint32_t>(p - block_.data());
     if (p < stop) {

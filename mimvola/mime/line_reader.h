@@ -64,11 +64,15 @@ class LineReader {
  private:
   bool fill();  // true when a byte is available at index_
   void fail();
+  // The first CR or LF in [from, stop), or stop.
+  const char *findLineEnd(const char *from, const char *stop);
+  static constexpr uint32_t kUnknown = UINT32_MAX;
   ByteSource &source_;
   std::vector<char> block_;
   uint32_t blockStart_ = 0;  // source position of block_[0]
   uint32_t length_ = 0;      // valid bytes in block_
   uint32_t index_ = 0;       // next byte
+  uint32_t nextLf_ = kUnknown;  // index of the next LF in block_ (length_: none)
   bool atLineStart_ = true;
   bool failed_ = false;
   uint32_t error_ = 0;
