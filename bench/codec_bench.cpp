@@ -54,7 +54,7 @@ bool SameDecoding(const std::string &bytes, const std::string &text) {
 
 void Base64Rows(const Settings &settings, size_t size) {
   // Shared by the runs of every side; each round's child has its own copy.
-  static std::string bytes, text, lines;
+  static std::string bytes, text;
   static std::vector<char> out;
   static std::string streamed;
   bytes = RandomBytes(size);
@@ -120,6 +120,9 @@ void Base64Rows(const Settings &settings, size_t size) {
               return true;
             }}},
           settings);
+  // Given back, so that the rounds of later groups start small.
+  for (std::string *held : {&bytes, &text, &streamed}) std::string().swap(*held);
+  std::vector<char>().swap(out);
 }
 
 void Md5Row(const Settings &settings, size_t size) {
@@ -147,6 +150,7 @@ void Md5Row(const Settings &settings, size_t size) {
               return true;
             }}},
           settings);
+  std::string().swap(bytes);
 }
 
 }  // namespace

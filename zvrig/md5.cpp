@@ -29,96 +29,102 @@ constexpr uint8_t kPadding[64] = {0x80};
 
 // One step of a round: a = b + ((a + f(b, c, d) + word + constant) <<< shift),
 // the constant being floor(abs(sin(step + 1)) * 2^32).
-#define MD5_STEP(f, a, b, c, d, word, constant, shift) \
-  a += (word) + (constant);                            \
+#define MD5_STEP(f, a, b, c, d, w, constant, shift) \
+  a += (w) + (constant);                               \
   a += f(b, c, d);                                     \
   a = rotl(a, shift) + b
 // G(x, y, z) = (x & z) | (y & ~z), as the sum of its two disjoint terms.
-#define MD5_STEP_G(a, b, c, d, word, constant, shift) \
-  a += (word) + (constant) + (c & ~d);                \
+#define MD5_STEP_G(a, b, c, d, w, constant, shift) \
+  a += (w) + (constant) + (c & ~d);                   \
   a += b & d;                                         \
   a = rotl(a, shift) + b
 
+// Word i of the block, little-endian, read where it stands: no copy of the
+// block is made (nor left on the stack).
+static inline uint32_t word(const uint8_t *block, int i) {
+  uint32_t value;
+  std::memcpy(&value, block + 4 * i, sizeof value);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  value = __builtin_bswap32(value);
+#endif
+  return value;
+}
+
 void MD5Transform(uint32_t state[4], const uint8_t block[64]) {
-  uint32_t x[16];
-  for (int i = 0; i < 16; ++i)
-    x[i] = uint32_t(block[4 * i]) | uint32_t(block[4 * i + 1]) << 8 | uint32_t(block[4 * i + 2]) << 16 |
-           uint32_t(block[4 * i + 3]) << 24;
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
 
-  MD5_STEP(F, a, b, c, d, x[0], 0xd76aa478, 7);
-  MD5_STEP(F, d, a, b, c, x[1], 0xe8c7b756, 12);
-  MD5_STEP(F, c, d, a, b, x[2], 0x242070db, 17);
-  MD5_STEP(F, b, c, d, a, x[3], 0xc1bdceee, 22);
-  MD5_STEP(F, a, b, c, d, x[4], 0xf57c0faf, 7);
-  MD5_STEP(F, d, a, b, c, x[5], 0x4787c62a, 12);
-  MD5_STEP(F, c, d, a, b, x[6], 0xa8304613, 17);
-  MD5_STEP(F, b, c, d, a, x[7], 0xfd469501, 22);
-  MD5_STEP(F, a, b, c, d, x[8], 0x698098d8, 7);
-  MD5_STEP(F, d, a, b, c, x[9], 0x8b44f7af, 12);
-  MD5_STEP(F, c, d, a, b, x[10], 0xffff5bb1, 17);
-  MD5_STEP(F, b, c, d, a, x[11], 0x895cd7be, 22);
-  MD5_STEP(F, a, b, c, d, x[12], 0x6b901122, 7);
-  MD5_STEP(F, d, a, b, c, x[13], 0xfd987193, 12);
-  MD5_STEP(F, c, d, a, b, x[14], 0xa679438e, 17);
-  MD5_STEP(F, b, c, d, a, x[15], 0x49b40821, 22);
+  MD5_STEP(F, a, b, c, d, word(block, 0), 0xd76aa478, 7);
+  MD5_STEP(F, d, a, b, c, word(block, 1), 0xe8c7b756, 12);
+  MD5_STEP(F, c, d, a, b, word(block, 2), 0x242070db, 17);
+  MD5_STEP(F, b, c, d, a, word(block, 3), 0xc1bdceee, 22);
+  MD5_STEP(F, a, b, c, d, word(block, 4), 0xf57c0faf, 7);
+  MD5_STEP(F, d, a, b, c, word(block, 5), 0x4787c62a, 12);
+  MD5_STEP(F, c, d, a, b, word(block, 6), 0xa8304613, 17);
+  MD5_STEP(F, b, c, d, a, word(block, 7), 0xfd469501, 22);
+  MD5_STEP(F, a, b, c, d, word(block, 8), 0x698098d8, 7);
+  MD5_STEP(F, d, a, b, c, word(block, 9), 0x8b44f7af, 12);
+  MD5_STEP(F, c, d, a, b, word(block, 10), 0xffff5bb1, 17);
+  MD5_STEP(F, b, c, d, a, word(block, 11), 0x895cd7be, 22);
+  MD5_STEP(F, a, b, c, d, word(block, 12), 0x6b901122, 7);
+  MD5_STEP(F, d, a, b, c, word(block, 13), 0xfd987193, 12);
+  MD5_STEP(F, c, d, a, b, word(block, 14), 0xa679438e, 17);
+  MD5_STEP(F, b, c, d, a, word(block, 15), 0x49b40821, 22);
 
-  MD5_STEP_G(a, b, c, d, x[1], 0xf61e2562, 5);
-  MD5_STEP_G(d, a, b, c, x[6], 0xc040b340, 9);
-  MD5_STEP_G(c, d, a, b, x[11], 0x265e5a51, 14);
-  MD5_STEP_G(b, c, d, a, x[0], 0xe9b6c7aa, 20);
-  MD5_STEP_G(a, b, c, d, x[5], 0xd62f105d, 5);
-  MD5_STEP_G(d, a, b, c, x[10], 0x02441453, 9);
-  MD5_STEP_G(c, d, a, b, x[15], 0xd8a1e681, 14);
-  MD5_STEP_G(b, c, d, a, x[4], 0xe7d3fbc8, 20);
-  MD5_STEP_G(a, b, c, d, x[9], 0x21e1cde6, 5);
-  MD5_STEP_G(d, a, b, c, x[14], 0xc33707d6, 9);
-  MD5_STEP_G(c, d, a, b, x[3], 0xf4d50d87, 14);
-  MD5_STEP_G(b, c, d, a, x[8], 0x455a14ed, 20);
-  MD5_STEP_G(a, b, c, d, x[13], 0xa9e3e905, 5);
-  MD5_STEP_G(d, a, b, c, x[2], 0xfcefa3f8, 9);
-  MD5_STEP_G(c, d, a, b, x[7], 0x676f02d9, 14);
-  MD5_STEP_G(b, c, d, a, x[12], 0x8d2a4c8a, 20);
+  MD5_STEP_G(a, b, c, d, word(block, 1), 0xf61e2562, 5);
+  MD5_STEP_G(d, a, b, c, word(block, 6), 0xc040b340, 9);
+  MD5_STEP_G(c, d, a, b, word(block, 11), 0x265e5a51, 14);
+  MD5_STEP_G(b, c, d, a, word(block, 0), 0xe9b6c7aa, 20);
+  MD5_STEP_G(a, b, c, d, word(block, 5), 0xd62f105d, 5);
+  MD5_STEP_G(d, a, b, c, word(block, 10), 0x02441453, 9);
+  MD5_STEP_G(c, d, a, b, word(block, 15), 0xd8a1e681, 14);
+  MD5_STEP_G(b, c, d, a, word(block, 4), 0xe7d3fbc8, 20);
+  MD5_STEP_G(a, b, c, d, word(block, 9), 0x21e1cde6, 5);
+  MD5_STEP_G(d, a, b, c, word(block, 14), 0xc33707d6, 9);
+  MD5_STEP_G(c, d, a, b, word(block, 3), 0xf4d50d87, 14);
+  MD5_STEP_G(b, c, d, a, word(block, 8), 0x455a14ed, 20);
+  MD5_STEP_G(a, b, c, d, word(block, 13), 0xa9e3e905, 5);
+  MD5_STEP_G(d, a, b, c, word(block, 2), 0xfcefa3f8, 9);
+  MD5_STEP_G(c, d, a, b, word(block, 7), 0x676f02d9, 14);
+  MD5_STEP_G(b, c, d, a, word(block, 12), 0x8d2a4c8a, 20);
 
-  MD5_STEP(H, a, b, c, d, x[5], 0xfffa3942, 4);
-  MD5_STEP(H, d, a, b, c, x[8], 0x8771f681, 11);
-  MD5_STEP(H, c, d, a, b, x[11], 0x6d9d6122, 16);
-  MD5_STEP(H, b, c, d, a, x[14], 0xfde5380c, 23);
-  MD5_STEP(H, a, b, c, d, x[1], 0xa4beea44, 4);
-  MD5_STEP(H, d, a, b, c, x[4], 0x4bdecfa9, 11);
-  MD5_STEP(H, c, d, a, b, x[7], 0xf6bb4b60, 16);
-  MD5_STEP(H, b, c, d, a, x[10], 0xbebfbc70, 23);
-  MD5_STEP(H, a, b, c, d, x[13], 0x289b7ec6, 4);
-  MD5_STEP(H, d, a, b, c, x[0], 0xeaa127fa, 11);
-  MD5_STEP(H, c, d, a, b, x[3], 0xd4ef3085, 16);
-  MD5_STEP(H, b, c, d, a, x[6], 0x04881d05, 23);
-  MD5_STEP(H, a, b, c, d, x[9], 0xd9d4d039, 4);
-  MD5_STEP(H, d, a, b, c, x[12], 0xe6db99e5, 11);
-  MD5_STEP(H, c, d, a, b, x[15], 0x1fa27cf8, 16);
-  MD5_STEP(H, b, c, d, a, x[2], 0xc4ac5665, 23);
+  MD5_STEP(H, a, b, c, d, word(block, 5), 0xfffa3942, 4);
+  MD5_STEP(H, d, a, b, c, word(block, 8), 0x8771f681, 11);
+  MD5_STEP(H, c, d, a, b, word(block, 11), 0x6d9d6122, 16);
+  MD5_STEP(H, b, c, d, a, word(block, 14), 0xfde5380c, 23);
+  MD5_STEP(H, a, b, c, d, word(block, 1), 0xa4beea44, 4);
+  MD5_STEP(H, d, a, b, c, word(block, 4), 0x4bdecfa9, 11);
+  MD5_STEP(H, c, d, a, b, word(block, 7), 0xf6bb4b60, 16);
+  MD5_STEP(H, b, c, d, a, word(block, 10), 0xbebfbc70, 23);
+  MD5_STEP(H, a, b, c, d, word(block, 13), 0x289b7ec6, 4);
+  MD5_STEP(H, d, a, b, c, word(block, 0), 0xeaa127fa, 11);
+  MD5_STEP(H, c, d, a, b, word(block, 3), 0xd4ef3085, 16);
+  MD5_STEP(H, b, c, d, a, word(block, 6), 0x04881d05, 23);
+  MD5_STEP(H, a, b, c, d, word(block, 9), 0xd9d4d039, 4);
+  MD5_STEP(H, d, a, b, c, word(block, 12), 0xe6db99e5, 11);
+  MD5_STEP(H, c, d, a, b, word(block, 15), 0x1fa27cf8, 16);
+  MD5_STEP(H, b, c, d, a, word(block, 2), 0xc4ac5665, 23);
 
-  MD5_STEP(I, a, b, c, d, x[0], 0xf4292244, 6);
-  MD5_STEP(I, d, a, b, c, x[7], 0x432aff97, 10);
-  MD5_STEP(I, c, d, a, b, x[14], 0xab9423a7, 15);
-  MD5_STEP(I, b, c, d, a, x[5], 0xfc93a039, 21);
-  MD5_STEP(I, a, b, c, d, x[12], 0x655b59c3, 6);
-  MD5_STEP(I, d, a, b, c, x[3], 0x8f0ccc92, 10);
-  MD5_STEP(I, c, d, a, b, x[10], 0xffeff47d, 15);
-  MD5_STEP(I, b, c, d, a, x[1], 0x85845dd1, 21);
-  MD5_STEP(I, a, b, c, d, x[8], 0x6fa87e4f, 6);
-  MD5_STEP(I, d, a, b, c, x[15], 0xfe2ce6e0, 10);
-  MD5_STEP(I, c, d, a, b, x[6], 0xa3014314, 15);
-  MD5_STEP(I, b, c, d, a, x[13], 0x4e0811a1, 21);
-  MD5_STEP(I, a, b, c, d, x[4], 0xf7537e82, 6);
-  MD5_STEP(I, d, a, b, c, x[11], 0xbd3af235, 10);
-  MD5_STEP(I, c, d, a, b, x[2], 0x2ad7d2bb, 15);
-  MD5_STEP(I, b, c, d, a, x[9], 0xeb86d391, 21);
+  MD5_STEP(I, a, b, c, d, word(block, 0), 0xf4292244, 6);
+  MD5_STEP(I, d, a, b, c, word(block, 7), 0x432aff97, 10);
+  MD5_STEP(I, c, d, a, b, word(block, 14), 0xab9423a7, 15);
+  MD5_STEP(I, b, c, d, a, word(block, 5), 0xfc93a039, 21);
+  MD5_STEP(I, a, b, c, d, word(block, 12), 0x655b59c3, 6);
+  MD5_STEP(I, d, a, b, c, word(block, 3), 0x8f0ccc92, 10);
+  MD5_STEP(I, c, d, a, b, word(block, 10), 0xffeff47d, 15);
+  MD5_STEP(I, b, c, d, a, word(block, 1), 0x85845dd1, 21);
+  MD5_STEP(I, a, b, c, d, word(block, 8), 0x6fa87e4f, 6);
+  MD5_STEP(I, d, a, b, c, word(block, 15), 0xfe2ce6e0, 10);
+  MD5_STEP(I, c, d, a, b, word(block, 6), 0xa3014314, 15);
+  MD5_STEP(I, b, c, d, a, word(block, 13), 0x4e0811a1, 21);
+  MD5_STEP(I, a, b, c, d, word(block, 4), 0xf7537e82, 6);
+  MD5_STEP(I, d, a, b, c, word(block, 11), 0xbd3af235, 10);
+  MD5_STEP(I, c, d, a, b, word(block, 2), 0x2ad7d2bb, 15);
+  MD5_STEP(I, b, c, d, a, word(block, 9), 0xeb86d391, 21);
 
   state[0] += a;
   state[1] += b;
   state[2] += c;
   state[3] += d;
-  std::memset(x, 0, sizeof x);
 }
 
 #undef MD5_STEP
