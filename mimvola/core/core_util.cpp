@@ -18,13 +18,15 @@ void AddBackslash(char *path) {
   const size_t length = std::strlen(path);
   const char last = path[length - 1];
   if (last == '\\' || last == ':') return;
+  // A full buffer has no room for the backslash and its terminator.
+  if (length + 2 > MAX_PATH) return;
   path[length] = '\\';
   path[length + 1] = '\0';
 }
 
 char *CopyWithBackslash(char *destination, const char *source) {
   if (!source) return destination;
-  std::snprintf(destination, MAX_PATH - 1, "%s", source);
+  std::snprintf(destination, MAX_PATH, "%s", source);
   AddBackslash(destination);
   return destination;
 }
@@ -68,8 +70,21 @@ BOOL CreateDirectoryTree(const char *path) {
   return TRUE;
 }
 
+bool IsLink(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+BOOL RemoveLink(const char *path, DWORD attributes) {
+  return attributes & FILE_ATTRIBUTE_DIRECTORY ? RemoveDirectoryA(path) : DeleteFileA(path);
+}
+
 void RemoveDirectoryTree(const char *directory) {
   if (!directory) return;
+  const DWORD attributes = GetFileAttributesA(directory);
+  if (IsLink(attributes)) {
+    RemoveLink(directory, attributes);
+    return;
+  }
   const std::string base(directory);
   WIN32_FIND_DATAA entry;
   HANDLE find = FindFirstFileA((base + "\\*").c_str(), &entry);
@@ -80,7 +95,9 @@ void RemoveDirectoryTree(const char *directory) {
   do {
     if (!std::strcmp(entry.cFileName, ".") || !std::strcmp(entry.cFileName, "..")) continue;
     const std::string path = base + "\\" + entry.cFileName;
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+    if (IsLink(entry.dwFileAttributes))
+      RemoveLink(path.c_str(), entry.dwFileAttributes);
+    else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
       RemoveDirectoryTree(path.c_str());
     else
       DeleteFileA(path.c_str());

@@ -17,7 +17,8 @@
 bool IsPathSeparator(char c);
 
 // Ends the path with "\" unless it is empty or ends with "\" or ":". A null
-// path is left alone.
+// path, and one that fills its MAX_PATH buffer (259 characters), is left
+// alone.
 void AddBackslash(char *path);
 // Copies source into destination (MAX_PATH bytes) and applies AddBackslash to
 // the copy. A null source leaves the destination untouched.
@@ -29,8 +30,15 @@ char *CopyWithBackslash(char *destination, const char *source);
 BOOL CreateDirectoryTree(const char *path);
 // Deletes every file below the directory, its subdirectories and the
 // directory itself; failures are ignored (a read-only file stays, and so do
-// the directories above it).
+// the directories above it). A symbolic link, junction or other reparse
+// point met on the way (or given) is removed itself, never entered.
 void RemoveDirectoryTree(const char *directory);
+// True for attributes (of a find entry or GetFileAttributesA) of a reparse
+// point: a symbolic link or junction.
+bool IsLink(DWORD attributes);
+// Removes the link itself: as a directory when it shows as one, else as a
+// file. What it points to stays.
+BOOL RemoveLink(const char *path, DWORD attributes);
 // The name with its extension: report.txt from C:\in\report.txt.
 std::string PathFileName(const char *path);
 // TRUE when the name opens (with no access, shared reading and writing) as

@@ -1,5 +1,6 @@
 #include "path_util.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -48,12 +49,14 @@ std::string currentDirectory() {
   return buffer;
 }
 
-std::string fullPath(const char *path, const char **filePart) {
+// The full path, and in nameAt where its file-name part starts (its length
+// when it has none); empty when it cannot be formed.
+std::string fullPath(const char *path, size_t *nameAt) {
   char buffer[MAX_PATH];
   char *part = nullptr;
   const DWORD length = GetFullPathNameA(path, sizeof buffer, buffer, &part);
   if (length == 0 || length >= sizeof buffer) return std::string();
-  *filePart = part ? part : buffer + length;
+  *nameAt = part ? static_cast<size_t>(part - buffer) : length;
   return std::string(buffer, length);
 }
 
@@ -309,17 +312,16 @@ BOOL LocalFileSize(const char *name, DWORD *size) {
 }
 
 std::string FullPathFileName(const char *path) {
-  const char *part = nullptr;
-  const std::string full = fullPath(path, &part);
-  if (full.empty()) return std::string();
-  return part;
+  size_t nameAt = 0;
+  const std::string full = fullPath(path, &nameAt);
+  return full.substr(std::min(nameAt, full.size()));
 }
 
 std::string FullPathDirectory(const char *path) {
-  const char *part = nullptr;
-  const std::string full = fullPath(path, &part);
-  if (full.empty() || !*part) return std::string();
-  return full.substr(0, full.size() - std::strlen(part));
+  size_t nameAt = 0;
+  const std::string full = fullPath(path, &nameAt);
+  if (nameAt >= full.size()) return std::string();
+  return full.substr(0, nameAt);
 }
 
 std::string FullPathExtension(const char *path) {
@@ -345,8 +347,8 @@ std::string ExpandPathVariables(const char *text) {
       result.replace(at, reference.size(), value);
   }
   if (result.empty()) return std::string();
-  const char *part = nullptr;
-  return fullPath(result.c_str(), &part);
+  size_t nameAt = 0;
+  return fullPath(result.c_str(), &nameAt);
 }
 
 BOOL ExpandPathVariablesTo(const char *text, std::string &out) {

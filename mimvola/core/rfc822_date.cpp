@@ -148,7 +148,7 @@ const char *ZoneIdName(DWORD zoneId) {
 
 int ZoneMinutes(const char *text) {
   if (!text) return 0;
-  if (sameNoCase(text, "GMT") || sameNoCase(text, "UT")) return 0;
+  if (sameNoCase(text, "GMT") || sameNoCase(text, "UT") || sameNoCase(text, "UTC")) return 0;
   const struct {
     const char *prefix;
     int minutes;

@@ -25,7 +25,8 @@ LONG ZoneBiasMinutes();
 char *ZoneOffsetText(char *buffer);
 // "STD" for 1, "DST" for 2, "???" otherwise.
 const char *ZoneIdName(DWORD zoneId);
-// Minutes east of UTC of a zone name, military letter or +hhmm text.
+// Minutes east of UTC of a zone name (UT, GMT and UTC are 0), military
+// letter or +hhmm text.
 int ZoneMinutes(const char *text);
 // TRUE and the local FILETIME of a header date; FALSE (out untouched) for a
 // missing or out-of-range field or a day that the month does not have.

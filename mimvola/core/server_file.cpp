@@ -224,7 +224,8 @@ BOOL ServerFileCreateDirectoryTree(const char *name) {
     if (cut <= 1) return FALSE;
     end = cut - 1;
     cuts.push_back(end);
-    if (isBareServerRoot(text.substr(0, end))) return TRUE;
+    // The server root cannot be made: the walk up has failed there.
+    if (isBareServerRoot(text.substr(0, end))) return FALSE;
   }
   while (!cuts.empty()) {
     cuts.pop_back();
@@ -284,19 +285,29 @@ BOOL ServerFilePeekLine(ServerFile *file, char *buffer, DWORD size) {
   return result;
 }
 
+namespace {
+
+// Position and size both known and the position at or past the end.
+bool atEndOfFile(ServerFile *file) {
+  const DWORD position = ServerFileTell(file);
+  const DWORD size = ServerFileSize(file);
+  return position != kServerFileFailed && size != kServerFileFailed && position >= size;
+}
+
+}  // namespace
+
 BOOL ServerFileReadLongLine(ServerFile *file, std::string &line) {
-  if (ServerFileEof(file)) {
-    std::fputs("- ssEOF() DONE\n", stdout);
-    return FALSE;
-  }
   line.clear();
   char buffer[1024] = "";
   BOOL complete = FALSE;
-  if (!ServerFileReadLinePart(file, buffer, sizeof buffer - 1, &complete)) return TRUE;
+  // Nothing read: the end of the file, or a read that failed.
+  if (!ServerFileReadLinePart(file, buffer, sizeof buffer - 1, &complete)) return FALSE;
   for (;;) {
     line += buffer;
     if (complete) return TRUE;
-    if (!ServerFileReadLinePart(file, buffer, sizeof buffer - 1, &complete)) return TRUE;
+    // A line may run to the end of the file; a read that fails before the
+    // end leaves it cut short, which is no line.
+    if (!ServerFileReadLinePart(file, buffer, sizeof buffer - 1, &complete)) return atEndOfFile(file) ? TRUE : FALSE;
   }
 }
 

@@ -73,8 +73,8 @@ DWORD ServerFileAttributes(const char *name);
 // TRUE for an existing directory, else FALSE with last error 3.
 BOOL ServerFileIsDirectory(const char *name);
 // Creates the directory with its missing parents, in either store. NULL or
-// empty: TRUE. An existing directory: TRUE with last error 80. On the server
-// the walk up stops at "zv:" with TRUE.
+// empty: TRUE. An existing directory: TRUE with last error 80. A level that
+// cannot be made (up to "zv:" on the server) is FALSE with the reason.
 BOOL ServerFileCreateDirectoryTree(const char *name);
 // The alternate (8.3) name of the first entry a find returns; empty (or the
 // buffer untouched) when nothing matches. The buffer holds at least 14 bytes.
@@ -89,7 +89,8 @@ BOOL ServerFileReadLine(ServerFile *file, char *buffer, DWORD size);
 BOOL ServerFileReadLinePart(ServerFile *file, char *buffer, DWORD size, BOOL *complete);
 // As ReadLine, then the position is put back and the read's error restored.
 BOOL ServerFilePeekLine(ServerFile *file, char *buffer, DWORD size);
-// A whole line of any length; FALSE at the end of the file.
+// A whole line of any length; FALSE at the end of the file and when a read
+// fails (last error 38), never a line cut short.
 BOOL ServerFileReadLongLine(ServerFile *file, std::string &line);
 
 // Appends the text (without its terminator) at the end of the file, opened

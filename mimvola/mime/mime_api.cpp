@@ -81,6 +81,8 @@ BOOL AttachmentCopyProgress(const void *, DWORD bytes, ServerFileCopyOptions *op
 }
 
 BOOL DeleteWorkDirectory(const char *path, BOOL deleteFiles) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (IsLink(attributes)) return RemoveLink(path, attributes);
   char pattern[kPathWidth + 4];
   std::snprintf(pattern, sizeof pattern, "%s\\*", path);
   WIN32_FIND_DATAA data;
@@ -90,7 +92,9 @@ BOOL DeleteWorkDirectory(const char *path, BOOL deleteFiles) {
     if (!std::strcmp(data.cFileName, ".") || !std::strcmp(data.cFileName, "..")) continue;
     char full[2 * kPathWidth];
     std::snprintf(full, sizeof full, "%s\\%s", path, data.cFileName);
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    if (IsLink(data.dwFileAttributes)) {
+      RemoveLink(full, data.dwFileAttributes);
+    } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       RemoveDirectoryTree(full);
     } else if (deleteFiles) {
       DeleteFileA(full);

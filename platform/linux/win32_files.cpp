@@ -116,9 +116,26 @@ DWORD attributesOf(const struct stat &st) {
   return attributes;
 }
 
-void fillFindData(WIN32_FIND_DATAA *data, const std::string &name, const struct stat &st) {
+// A symbolic link shows as a reparse point, as Windows shows its links and
+// junctions: with the attributes of what it points to (a dangling link as a
+// file) and FILE_ATTRIBUTE_REPARSE_POINT. st receives the target's status.
+bool statEntry(const std::string &path, struct stat *st, DWORD *attributes) {
+  if (lstat(path.c_str(), st) != 0) return false;
+  const bool link = S_ISLNK(st->st_mode);
+  if (link) stat(path.c_str(), st);
+  *attributes = attributesOf(*st) | (link ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
+  return true;
+}
+
+bool isLinkToDirectory(const std::string &path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && stat(path.c_str(), &st) == 0 &&
+         S_ISDIR(st.st_mode);
+}
+
+void fillFindData(WIN32_FIND_DATAA *data, const std::string &name, const struct stat &st, DWORD attributes) {
   std::memset(data, 0, sizeof *data);
-  data->dwFileAttributes = attributesOf(st);
+  data->dwFileAttributes = attributes;
   data->ftCreationTime = fileTimeOf(st.st_ctim);
   data->ftLastAccessTime = fileTimeOf(st.st_atim);
   data->ftLastWriteTime = fileTimeOf(st.st_mtim);
@@ -376,7 +393,7 @@ BOOL DeleteFileA(LPCSTR name) {
   const std::string path = posixName(name);
   struct stat st;
   // A directory, and a read-only file, are refused as on Windows.
-  if (lstat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR))) {
+  if (lstat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR) || isLinkToDirectory(path))) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
@@ -429,7 +446,8 @@ BOOL RemoveDirectoryA(LPCSTR name) {
     return FALSE;
   }
   const std::string path = posixName(name);
-  if (rmdir(path.c_str()) != 0) {
+  // A link to a directory is removed as a directory is, and only the link.
+  if (isLinkToDirectory(path) ? unlink(path.c_str()) != 0 : rmdir(path.c_str()) != 0) {
     const int error = errno;
     SetLastError(error == ENOTDIR ? ERROR_DIRECTORY : error == EEXIST ? ERROR_DIR_NOT_EMPTY : errorFromErrno(error, path));
     return FALSE;
@@ -444,11 +462,12 @@ DWORD GetFileAttributesA(LPCSTR name) {
   }
   const std::string path = posixName(name);
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
+  DWORD attributes = 0;
+  if (!statEntry(path, &st, &attributes)) {
     SetLastError(errorFromErrno(errno, path));
     return INVALID_FILE_ATTRIBUTES;
   }
-  return attributesOf(st);
+  return attributes;
 }
 
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA *data) {
@@ -467,13 +486,14 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA *data) {
   auto *find = new FindObject;
   if (last.find_first_of("*?") == std::string::npos) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
+    DWORD attributes = 0;
+    if (!statEntry(path, &st, &attributes)) {
       SetLastError(errorFromErrno(errno, path));
       delete find;
       return INVALID_HANDLE_VALUE;
     }
     find->entries.emplace_back();
-    fillFindData(&find->entries.back(), last, st);
+    fillFindData(&find->entries.back(), last, st, attributes);
   } else {
     DIR *dir = opendir(directory.c_str());
     if (!dir) {
@@ -486,9 +506,10 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA *data) {
     while (const dirent *entry = readdir(dir)) {
       if (fnmatch(match.c_str(), entry->d_name, FNM_CASEFOLD) != 0) continue;
       struct stat st;
-      if (stat((directory + "/" + entry->d_name).c_str(), &st) != 0) continue;
+      DWORD attributes = 0;
+      if (!statEntry(directory + "/" + entry->d_name, &st, &attributes)) continue;
       find->entries.emplace_back();
-      fillFindData(&find->entries.back(), entry->d_name, st);
+      fillFindData(&find->entries.back(), entry->d_name, st, attributes);
     }
     closedir(dir);
     if (find->entries.empty()) {

@@ -26,12 +26,39 @@ TEST(AddBackslash, EndsAPathWithOneBackslash) {
   AddBackslash(nullptr);
 }
 
+TEST(AddBackslash, NeverWritesPastAFullBuffer) {
+  // The buffer is followed by guard bytes that must stay as they are.
+  struct Guarded {
+    char path[MAX_PATH];
+    char guard[8];
+  };
+  const struct {
+    size_t length;
+    bool gainsBackslash;
+  } cases[] = {{MAX_PATH - 3, true}, {MAX_PATH - 2, true}, {MAX_PATH - 1, false}};
+  for (const auto &c : cases) {
+    Guarded buffer;
+    std::memset(buffer.guard, 'G', sizeof buffer.guard);
+    const std::string path(c.length, 'p');
+    std::memcpy(buffer.path, path.c_str(), path.size() + 1);
+    AddBackslash(buffer.path);
+    EXPECT_EQ(std::string(buffer.path), c.gainsBackslash ? path + "\\" : path) << "length " << c.length;
+    EXPECT_EQ(std::string(buffer.guard, sizeof buffer.guard), std::string(sizeof buffer.guard, 'G'))
+        << "length " << c.length;
+  }
+}
+
 TEST(CopyWithBackslash, CopiesThenEndsWithBackslash) {
   char buffer[MAX_PATH] = "untouched";
   EXPECT_EQ(CopyWithBackslash(buffer, nullptr), buffer);
   EXPECT_STREQ(buffer, "untouched");
   EXPECT_STREQ(CopyWithBackslash(buffer, "C:\\out"), "C:\\out\\");
   EXPECT_STREQ(CopyWithBackslash(buffer, "C:"), "C:");
+  // A source that fills the buffer is copied whole, not cut to another name.
+  const std::string full(MAX_PATH - 1, 'd');
+  EXPECT_EQ(std::string(CopyWithBackslash(buffer, full.c_str())), full);
+  const std::string room(MAX_PATH - 2, 'd');
+  EXPECT_EQ(std::string(CopyWithBackslash(buffer, room.c_str())), room + "\\");
 }
 
 TEST(PathFileName, IsTheLastComponent) {

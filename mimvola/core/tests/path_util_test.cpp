@@ -206,6 +206,27 @@ TEST(FullPath, PiecesOfTheFullPath) {
   EXPECT_EQ(FullPathExtension(dir.path("noext").c_str()), "");
 }
 
+TEST(FullPath, PiecesOfFullPathsUpToTheBufferSize) {
+  TestDir dir;
+  const std::string base = FullPathDirectory(dir.path("x").c_str());
+  ASSERT_FALSE(base.empty());
+  ASSERT_LT(base.size() + 8, static_cast<size_t>(MAX_PATH));
+  // Names that make the full path 259 characters (the most the buffer
+  // holds), 258, a short one, and 260 (too long: every piece is empty).
+  const size_t room = MAX_PATH - 1 - base.size();
+  const struct {
+    std::string name;
+    bool fits;
+  } cases[] = {{std::string(room - 4, 'n') + ".ext", true}, {std::string(room - 5, 'n') + ".ext", true},
+               {"short.e", true}, {std::string(room - 3, 'n') + ".ext", false}};
+  for (const auto &c : cases) {
+    const std::string path = base + c.name;
+    EXPECT_EQ(FullPathFileName(path.c_str()), c.fits ? c.name : "") << path.size();
+    EXPECT_EQ(FullPathDirectory(path.c_str()), c.fits ? base : "") << path.size();
+    EXPECT_EQ(FullPathExtension(path.c_str()), c.fits ? c.name.substr(c.name.rfind('.') + 1) : "") << path.size();
+  }
+}
+
 TEST(ExpandPathVariables, ReferencesAndTheirFailures) {
   TestDir dir;
   SetEnv("MIMVOLA_TEST_DIR", dir.root().c_str());

@@ -311,7 +311,34 @@ TEST_P(BothStores, ReadLongLineGathersALongLine) {
   EXPECT_EQ(line, "short");
   testing::internal::CaptureStdout();
   EXPECT_FALSE(ServerFileReadLongLine(&file, line));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "- ssEOF() DONE\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "a library writes nothing to standard output";
+  ServerFileClose(&file);
+}
+
+TEST_P(BothStores, ReadLongLineTakesTheLastLineWithoutABreak) {
+  const std::string lastLine(2500, 'y');
+  put("tail.txt", "first\n" + lastLine);
+  ServerFile file;
+  ASSERT_TRUE(openFile(&file, "tail.txt", GENERIC_READ, OPEN_EXISTING));
+  std::string line;
+  ASSERT_TRUE(ServerFileReadLongLine(&file, line));
+  EXPECT_EQ(line, "first");
+  ASSERT_TRUE(ServerFileReadLongLine(&file, line));
+  EXPECT_EQ(line, lastLine);
+  EXPECT_FALSE(ServerFileReadLongLine(&file, line));
+  ServerFileClose(&file);
+}
+
+TEST_P(BothStores, ReadLongLineFailsWhenTheReadFails) {
+  put("unreadable.txt", "a line\n");
+  ServerFile file;
+  // Opened for writing only: every read fails before the end of the file.
+  ASSERT_TRUE(openFile(&file, "unreadable.txt", GENERIC_WRITE, OPEN_EXISTING));
+  std::string line = "old";
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(ServerFileReadLongLine(&file, line));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(line, "");
   ServerFileClose(&file);
 }
 
@@ -350,10 +377,11 @@ TEST_P(BothStores, CreateDirectoryTree) {
   SetLastError(0);
   EXPECT_TRUE(ServerFileCreateDirectoryTree(name("p\\q\\r").c_str()));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
-  if (!GetParam()) {
-    put("p/file", "");
-    EXPECT_FALSE(ServerFileCreateDirectoryTree(name("p\\file\\below").c_str())) << "below a file";
-  }
+  put("p/file", "");
+  SetLastError(0);
+  EXPECT_FALSE(ServerFileCreateDirectoryTree(name("p\\file\\below").c_str())) << "below a file";
+  EXPECT_NE(GetLastError(), 0u) << "the reason of the failure";
+  EXPECT_FALSE(dir_.exists(onDisk("p/file/below")));
   SetLastError(1234);
   EXPECT_TRUE(ServerFileCreateDirectoryTree(nullptr));
   EXPECT_TRUE(ServerFileCreateDirectoryTree(""));
