@@ -184,11 +184,14 @@ void PathBuffers(Input &in) {
 }
 
 // In-place forms: the path in a caller's MAX_PATH buffer.
+void Backslash(Input &in) {
+  Text path(Fitting(in.a), MAX_PATH);
+  AddBackslash(path.get());
+  CheckTerminated(path.get(), MAX_PATH, "AddBackslash");
+}
+
 void PathsInPlace(Input &in) {
   const std::string path = Fitting(in.a);
-  Text backslash(path, MAX_PATH);
-  AddBackslash(backslash.get());
-  CheckTerminated(backslash.get(), MAX_PATH, "AddBackslash");
   Text extension(path, MAX_PATH);
   ChangeExtensionInPlace(extension.get(), Text(in.b).get());
   Text slashes(path, MAX_PATH);
@@ -259,8 +262,8 @@ void HostTexts(Input &in) {
   ZV_FUZZ_CHECK(UrlDecode(UrlEncode(plain), TRUE) == plain, "UrlDecode(UrlEncode(x)) differs from x");
 }
 
-const std::function<void(Input &)> kRoutines[] = {Dates,     Times,        Pictures, HeaderLines, Addresses, PathQueries,
-                                                  PathBuffers, PathsInPlace, Strings,  Copies,      HostTexts};
+const std::function<void(Input &)> kRoutines[] = {Dates,       Times,        Pictures, HeaderLines, Addresses, PathQueries,
+                                                  PathBuffers, PathsInPlace, Strings,  Copies,      HostTexts, Backslash};
 
 }  // namespace
 
