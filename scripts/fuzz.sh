@@ -12,6 +12,8 @@ top=$PWD
 seconds=${1:-300}
 
 scripts/build.sh sanitize
+# A pointer into a returned function's frame is reported too.
+export ASAN_OPTIONS=detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}
 list=build/sanitize/fuzz/targets.txt
 mapfile -t targets < <(cut -f1 "$list")
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $list" >&2; exit 1; }
@@ -65,7 +67,7 @@ while IFS=$'\t' read -r name program _; do
     seen[$kind]=1
     kinds=$((kinds + 1))
     minimised=$found/minimised-$kinds
-    (cd "$found/work" && "$program" -minimize_crash=1 -max_total_time=60 \
+    (cd "$found/work" && timeout 180 "$program" -minimize_crash=1 -max_total_time=30 \
        -exact_artifact_path="$minimised" "$input") >"$found/minimise-$kinds.log" 2>&1 || true
     [ -f "$minimised" ] || cp "$input" "$minimised"
     echo "$name: $kind"
