@@ -61,7 +61,7 @@ inline void store3(char *out, uint32_t bits) {
   std::memcpy(out, &bigEndian, 4);
 }
 
-// Quanta the streaming decoder decodes straight into its output at a time.
+// Quanta the streaming decoder decodes into its buffer at a time.
 constexpr size_t kRunQuanta = 1024;
 
 // Decodes whole quanta of four alphabet characters from text[0, length)
@@ -109,17 +109,15 @@ void Base64StreamDecoder::feed(const char *text, size_t length, std::string &out
   const unsigned char *in = reinterpret_cast<const unsigned char *>(text);
   size_t i = 0;
   while (i < length) {
-    if (count_ == 0 && length - i >= 4 && !(quantumBits(in + i) & kBad)) {
-      // On a quantum boundary: decode a run of whole quanta straight into
-      // out, then go on character by character from the quantum that
-      // stopped it.
+    if (count_ == 0 && length - i >= 4) {
+      // On a quantum boundary: decode a run of whole quanta at once, then go
+      // on character by character from the quantum that stopped it.
+      char run[kRunQuanta * 3 + 1];
       const size_t window = std::min(length - i, kRunQuanta * 4);
-      const size_t start = out.size();
-      out.resize(start + window / 4 * 3 + 1);
-      const size_t used = decodeQuanta(in + i, window, &out[start]);
-      out.resize(start + used / 4 * 3);
+      const size_t used = decodeQuanta(in + i, window, run);
+      out.append(run, used / 4 * 3);
       i += used;
-      continue;
+      if (used == window) continue;
     }
     const unsigned char c = in[i++];
     if (c == '=') {
