@@ -26,6 +26,8 @@
 #include "records.h"
 
 // ---- the engine ----
+// A description passed here must live as long as the process (those of the
+// catalogue are static): the engine keeps its field keys by its address.
 namespace binding {
 
 void RecordToArray(zval *value, const records::RecordDesc &desc, const void *record);

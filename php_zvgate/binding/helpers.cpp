@@ -8,17 +8,6 @@
 #include "binding.h"
 #include "internal.h"
 
-namespace binding::detail {
-
-zval *Resolve(zval *element) {
-  if (!element) return nullptr;
-  if (Z_TYPE_P(element) == IS_INDIRECT) element = Z_INDIRECT_P(element);
-  ZVAL_DEREF(element);
-  return Z_TYPE_P(element) == IS_UNDEF ? nullptr : element;
-}
-
-}  // namespace binding::detail
-
 namespace {
 
 constexpr uint64_t kTicksPerSecond = 10000000;
@@ -279,20 +268,6 @@ size_t FlattenArray(zval *value, uint8_t *buffer, size_t size) {
 }
 
 namespace binding::detail {
-
-zend_long LongOf(const zval *element, zend_long fallback) {
-  return element && Z_TYPE_P(element) == IS_LONG ? Z_LVAL_P(element) : fallback;
-}
-
-zend_long BoolOf(const zval *element, zend_long fallback) {
-  if (!element) return fallback;
-  switch (Z_TYPE_P(element)) {
-    case IS_LONG: return Z_LVAL_P(element);
-    case IS_TRUE: return 1;
-    case IS_FALSE: return 0;
-    default: return fallback;
-  }
-}
 
 void CopyTextField(const zval *element, char *field, size_t width, const char *fallback) {
   if (!element || Z_TYPE_P(element) != IS_STRING) {

@@ -29,12 +29,27 @@ inline void FileTimeHalvesToArray(zval *value, const uint8_t *at) {
 
 // The element with its references and indirections followed; nullptr for
 // an undefined slot (or nullptr).
-zval *Resolve(zval *element);
+inline zval *Resolve(zval *element) {
+  if (!element) return nullptr;
+  if (Z_TYPE_P(element) == IS_INDIRECT) element = Z_INDIRECT_P(element);
+  ZVAL_DEREF(element);
+  return Z_TYPE_P(element) == IS_UNDEF ? nullptr : element;
+}
 
 // The value of a looked-up element (nullptr: none) as GetLong, GetBool and
 // GetStringByKey take it; CopyTextField needs width > 0.
-zend_long LongOf(const zval *element, zend_long fallback);
-zend_long BoolOf(const zval *element, zend_long fallback);
+inline zend_long LongOf(const zval *element, zend_long fallback) {
+  return element && Z_TYPE_P(element) == IS_LONG ? Z_LVAL_P(element) : fallback;
+}
+inline zend_long BoolOf(const zval *element, zend_long fallback) {
+  if (!element) return fallback;
+  switch (Z_TYPE_P(element)) {
+    case IS_LONG: return Z_LVAL_P(element);
+    case IS_TRUE: return 1;
+    case IS_FALSE: return 0;
+    default: return fallback;
+  }
+}
 void CopyTextField(const zval *element, char *field, size_t width, const char *fallback);
 
 // Lists read from record bytes, which need not be aligned for the type.

@@ -149,6 +149,37 @@ TEST(Bind, EachKind) {
   }
 }
 
+// The same keys and values give the same record whatever the order of the
+// keys (also keys unset and set again), references or keys of no field.
+TEST(Bind, KeyOrderReferencesAndOtherKeysDoNotMatter) {
+  const char *const inOrder =
+      "['Long' => -5, 'Flag' => true, 'Mode' => 3, 'Word' => 4, 'Kind' => 5, 'Byte' => 6, 'Name' => 'name',"
+      " 'When' => ['dwLowDateTime' => 7, 'dwHighDateTime' => 8], 'Inner' => ['Id' => 9, 'Label' => 'label']]";
+  const char *const sameContent[] = {
+      "['Inner' => ['Label' => 'label', 'Id' => 9], 'When' => ['dwHighDateTime' => 8, 'dwLowDateTime' => 7],"
+      " 'Name' => 'name', 'Byte' => 6, 'Kind' => 5, 'Word' => 4, 'Mode' => 3, 'Flag' => true, 'Long' => -5]",
+      "(function () { $a = ['Long' => 0, 'Flag' => true, 'Mode' => 0, 'Word' => 4, 'Kind' => 5, 'Byte' => 6,"
+      " 'Name' => 'name', 'When' => ['dwLowDateTime' => 7, 'dwHighDateTime' => 8],"
+      " 'Inner' => ['Id' => 9, 'Label' => 'label']]; unset($a['Long'], $a['Mode']); $a['Mode'] = 3;"
+      " $a['Long'] = -5; return $a; })()",
+      "(function () { $long = -5; $name = 'name'; return ['Long' => &$long, 'Flag' => true, 'x' => 1, 'Mode' => 3,"
+      " 'Word' => 4, 'Kind' => 5, 7 => 'seven', 'Byte' => 6, 'Name' => &$name,"
+      " 'When' => ['dwLowDateTime' => 7, 'dwHighDateTime' => 8], 'Inner' => ['Id' => 9, 'Label' => 'label']]; })()",
+  };
+  auto bind = [](const char *expression) {
+    std::vector<uint8_t> record(kSample.size, 0xAA);
+    Value array;
+    Eval(expression, array);
+    binding::BindRecord(array.get(), kSample, record.data(), 1);
+    return record;
+  };
+  const std::vector<uint8_t> expected = bind(inOrder);
+  EXPECT_EQ(HexOf(Le(0xFFFFFFFB, 4) + Le(1, 4) + Le(3, 4)), HexOf(std::string(expected.begin(), expected.begin() + 12)));
+  for (const char *expression : sameContent) EXPECT_EQ(expected, bind(expression)) << expression;
+  // A list has no field's key: every field gets its default, as from [].
+  EXPECT_EQ(bind("[]"), bind("[1, 2, 3]"));
+}
+
 TEST(Bind, ValuesThatAreNoArrayLeaveTheRecord) {
   const char *const values[] = {"null", "'Long'", "5", "5.5", "true", "new stdClass"};
   for (const char *expression : values) {
