@@ -14,7 +14,9 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "ZV_SANITIZE needs clang (CMAKE_CXX_COMPILER=clang++-14)")
 endif()
 
-set(ZV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+# A pointer into the frame of a function that has returned is reported too.
+set(ZV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+    -fsanitize-address-use-after-return=always)
 add_compile_options(${ZV_SANITIZER_FLAGS})
 add_link_options(-fsanitize=address,undefined)
 if(ZV_FUZZ)

@@ -12,8 +12,6 @@ top=$PWD
 seconds=${1:-300}
 
 scripts/build.sh sanitize
-# A pointer into a returned function's frame is reported too.
-export ASAN_OPTIONS=detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}
 list=build/sanitize/fuzz/targets.txt
 mapfile -t targets < <(cut -f1 "$list")
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $list" >&2; exit 1; }
