@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core_util.h"
+#include "open_file_ledger.h"
 #include "zvsrv2.h"
 
 namespace {
@@ -38,15 +39,17 @@ BOOL ServerFileOpen(ServerFile *file, const char *name, DWORD access, DWORD shar
   file->serverHandle = kServerFileNoHandle;
   file->serverFind = ZV_NO_FIND_HANDLE;
   file->win32Handle = INVALID_HANDLE_VALUE;
-  if (file->isServer) {
+  if (file->isServer)
     file->serverHandle = ZvCreateFile(name, access, share, disposition);
-    return file->serverHandle != kServerFileNoHandle;
-  }
-  file->win32Handle = CreateFileA(name, access, share, nullptr, disposition, flags, nullptr);
-  return file->win32Handle != INVALID_HANDLE_VALUE;
+  else
+    file->win32Handle = CreateFileA(name, access, share, nullptr, disposition, flags, nullptr);
+  if (!ServerFileIsOpen(file)) return FALSE;
+  OpenFileLedger::noteOpened(*file);
+  return TRUE;
 }
 
 BOOL ServerFileClose(ServerFile *file) {
+  if (ServerFileIsOpen(file)) OpenFileLedger::noteClosed(*file);
   BOOL result = FALSE;
   if (file->isServer) {
     if (file->serverHandle != kServerFileNoHandle) result = ZvCloseHandle(file->serverHandle);

@@ -1,11 +1,16 @@
 // The exports of mimvola.dll: thin calls of the MIME object's operations.
 #include "mimvola.h"
 
+#include <malloc.h>
+
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "core_util.h"
 #include "fault_report.h"
 #include "mime_api.h"
+#include "open_file_ledger.h"
 #include "zvguard.h"
 
 using mimvola::MimeObject;
@@ -13,6 +18,41 @@ using mimvola::MimeObject;
 namespace {
 
 MimeObject *ObjectOf(HMIMEOBJECT handle) { return static_cast<MimeObject *>(handle); }
+
+// The last error of a C++ exception that an export stops: memory that could
+// not be had is ERROR_NOT_ENOUGH_MEMORY.
+DWORD ErrorOfException() {
+  try {
+    throw;
+  } catch (const std::bad_alloc &) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  } catch (const std::length_error &) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  } catch (...) {
+    return ERROR_INTERNAL_ERROR;
+  }
+}
+
+// Runs an export's body; no C++ exception leaves the export: it becomes the
+// export's failure value with its last error.
+template <typename R, typename Body>
+R Shielded(R failure, Body &&body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    SetLastError(ErrorOfException());
+    return failure;
+  }
+}
+
+template <typename Body>
+void Shielded(Body &&body) noexcept {
+  try {
+    body();
+  } catch (...) {
+    SetLastError(ErrorOfException());
+  }
+}
 
 // Destroys a half-made object without losing the reason it failed.
 void DiscardObject(MimeObject *object) {
@@ -29,20 +69,28 @@ struct ServerMessageCall {
 };
 
 // Runs under the guard: no destructors of its own frame run after a fault.
+// A C++ exception cannot pass the guard's frame, so it ends here as a
+// failure.
 intptr_t OpenAndExtract(void *arg) {
   auto *call = static_cast<ServerMessageCall *>(arg);
-  if (!mimvola::OpenServerMessage(*call->object, call->conference, call->messageId,
-                                  call->object->workPath.c_str()))
-    return FALSE;
-  if (call->options && *call->options) mimvola::ExtractBodyText(*call->object, call->options);
-  return TRUE;
+  return Shielded(FALSE, [call]() -> BOOL {
+    if (!mimvola::OpenServerMessage(*call->object, call->conference, call->messageId,
+                                    call->object->workPath.c_str()))
+      return FALSE;
+    if (call->options && *call->options) mimvola::ExtractBodyText(*call->object, call->options);
+    return TRUE;
+  });
 }
 
 // C++ exceptions pass on to the caller; every structured exception becomes
 // a report, written while the faulting context is still there.
 LONG ReportFault(EXCEPTION_POINTERS *exception, void *) {
-  if (exception->ExceptionRecord->ExceptionCode == 0xE06D7363) return EXCEPTION_CONTINUE_SEARCH;
-  mimvola::WriteFaultReport(exception, "mimvola.dll", "", "");
+  const DWORD code = exception->ExceptionRecord->ExceptionCode;
+  if (code == 0xE06D7363) return EXCEPTION_CONTINUE_SEARCH;
+  if (code == EXCEPTION_STACK_OVERFLOW)
+    mimvola::WriteFaultReportOffStack(exception, "mimvola.dll", "", "");
+  else
+    mimvola::WriteFaultReport(exception, "mimvola.dll", "", "");
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
@@ -62,6 +110,13 @@ int FillAttachmentInfo(HMIMEOBJECT handle, int n, AttachmentInfo *out, bool raw)
   return -1;
 }
 
+int CountAttachments(const MimeObject &object) {
+  int count = 0;
+  for (const auto &part : object.parts)
+    if (mimvola::PartIsAttachment(part)) ++count;
+  return count;
+}
+
 }  // namespace
 
 extern "C" {
@@ -71,15 +126,26 @@ HMIMEOBJECT WINAPI CreateMimeObject(int conference, int messageId, const char *o
 }
 
 HMIMEOBJECT WINAPI CreateMimeObjectEx(int conference, int messageId, const char *options, const char *workPath) {
-  MimeObject *object = mimvola::NewMimeObject(mimvola::ChooseWorkPath(workPath).c_str());
+  MimeObject *object = Shielded<MimeObject *>(nullptr, [workPath] {
+    return mimvola::NewMimeObject(mimvola::ChooseWorkPath(workPath).c_str());
+  });
+  if (!object) return nullptr;
+  // A fault abandons the call wherever it is: the ledger knows the files it
+  // left open, which must be closed before they can be deleted.
+  OpenFileLedger ledger;
   ServerMessageCall call = {object, conference, messageId, options};
   const ZvGuardResult result = ZvGuardCallFiltered(OpenAndExtract, &call, ReportFault, nullptr);
   if (result.caught) {
-    mimvola::DestroyMimeObject(object);
+    // The overflow used up the stack's guard page: put it back, so that a
+    // later overflow on this thread is caught too.
+    if (result.code == EXCEPTION_STACK_OVERFLOW) _resetstkoflw();
+    ledger.closeAll();
+    Shielded([object] { mimvola::DestroyMimeObject(object); });
     SetLastError(result.code);
     return nullptr;
   }
   if (!result.value) {
+    ledger.closeAll();
     DiscardObject(object);
     return nullptr;
   }
@@ -87,22 +153,35 @@ HMIMEOBJECT WINAPI CreateMimeObjectEx(int conference, int messageId, const char 
 }
 
 HMIMEOBJECT WINAPI CreateMimeObjectLocalFile(const char *fileName, const char *options, const char *workPath) {
-  MimeObject *object = mimvola::NewMimeObject(mimvola::ChooseWorkPath(workPath).c_str());
-  if (!mimvola::OpenLocalMessage(*object, fileName, object->workPath.c_str())) {
+  MimeObject *object = Shielded<MimeObject *>(nullptr, [workPath] {
+    return mimvola::NewMimeObject(mimvola::ChooseWorkPath(workPath).c_str());
+  });
+  if (!object) return nullptr;
+  OpenFileLedger ledger;
+  const BOOL made = Shielded(FALSE, [&]() -> BOOL {
+    if (!mimvola::OpenLocalMessage(*object, fileName, object->workPath.c_str())) return FALSE;
+    if (options && *options) mimvola::ExtractBodyText(*object, options);
+    return TRUE;
+  });
+  if (!made) {
+    ledger.closeAll();
     DiscardObject(object);
     return nullptr;
   }
-  if (options && *options) mimvola::ExtractBodyText(*object, options);
   return object;
 }
 
-BOOL WINAPI CreateMimeObjectWorkPath(const char *path) { return CreateDirectoryTree(path); }
+BOOL WINAPI CreateMimeObjectWorkPath(const char *path) {
+  return Shielded(FALSE, [path] { return CreateDirectoryTree(path); });
+}
 
-void WINAPI DeleteMimeObject(HMIMEOBJECT object) { mimvola::DestroyMimeObject(ObjectOf(object)); }
+void WINAPI DeleteMimeObject(HMIMEOBJECT object) {
+  Shielded([object] { mimvola::DestroyMimeObject(ObjectOf(object)); });
+}
 
 void WINAPI DeleteMimeObjectEx(HMIMEOBJECT *object) {
   if (!object) return;
-  mimvola::DestroyMimeObject(ObjectOf(*object));
+  DeleteMimeObject(*object);
   *object = nullptr;
 }
 
@@ -111,7 +190,7 @@ BOOL WINAPI DeleteMimeObjectWorkPath(const char *path, BOOL deleteFiles) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  return mimvola::DeleteWorkDirectory(path, deleteFiles);
+  return Shielded(FALSE, [=] { return mimvola::DeleteWorkDirectory(path, deleteFiles); });
 }
 
 int WINAPI GetMimePartsCount(HMIMEOBJECT handle) {
@@ -140,7 +219,7 @@ int WINAPI MimePartIsAttachment(const tagContentPart *part) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  return mimvola::PartIsAttachment(*part);
+  return Shielded(0, [part] { return mimvola::PartIsAttachment(*part); });
 }
 
 int WINAPI GetMimeAttachmentCount(HMIMEOBJECT handle) {
@@ -149,18 +228,15 @@ int WINAPI GetMimeAttachmentCount(HMIMEOBJECT handle) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  int count = 0;
-  for (const auto &part : object->parts)
-    if (mimvola::PartIsAttachment(part)) ++count;
-  return count;
+  return Shielded(0, [object] { return CountAttachments(*object); });
 }
 
 int WINAPI GetMimeAttachmentInfo(HMIMEOBJECT object, int n, AttachmentInfo *out) {
-  return FillAttachmentInfo(object, n, out, false);
+  return Shielded(0, [=] { return FillAttachmentInfo(object, n, out, false); });
 }
 
 int WINAPI GetMimeAttachmentInfoRaw(HMIMEOBJECT object, int n, AttachmentInfo *out) {
-  return FillAttachmentInfo(object, n, out, true);
+  return Shielded(0, [=] { return FillAttachmentInfo(object, n, out, true); });
 }
 
 int WINAPI GetMimeAttachmentName(HMIMEOBJECT handle, int n, char *out) {
@@ -170,10 +246,12 @@ int WINAPI GetMimeAttachmentName(HMIMEOBJECT handle, int n, char *out) {
     return 0;
   }
   out[0] = '\0';
-  const int index = mimvola::FindAttachment(*object, n);
-  if (index < 0) return 0;
-  mimvola::CopyField(out, kPathWidth, mimvola::AttachmentName(object->parts[index]).c_str());
-  return -1;
+  return Shielded(0, [=] {
+    const int index = mimvola::FindAttachment(*object, n);
+    if (index < 0) return 0;
+    mimvola::CopyField(out, kPathWidth, mimvola::AttachmentName(object->parts[index]).c_str());
+    return -1;
+  });
 }
 
 DWORD WINAPI GetMimeAttachmentTotalSize(HMIMEOBJECT handle) {
@@ -182,13 +260,15 @@ DWORD WINAPI GetMimeAttachmentTotalSize(HMIMEOBJECT handle) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  DWORD total = 0;
-  const int count = GetMimeAttachmentCount(handle);
-  for (int n = 1; n <= count; ++n) {
-    AttachmentInfo info;
-    if (GetMimeAttachmentInfo(handle, n, &info)) total += info.fileSize;
-  }
-  return total;
+  return Shielded<DWORD>(0, [=] {
+    DWORD total = 0;
+    const int count = CountAttachments(*object);
+    for (int n = 1; n <= count; ++n) {
+      AttachmentInfo info;
+      if (FillAttachmentInfo(handle, n, &info, false)) total += info.fileSize;
+    }
+    return total;
+  });
 }
 
 int WINAPI FindMimeAttachmentIndex(HMIMEOBJECT handle, const char *name, const char *destDir) {
@@ -197,22 +277,17 @@ int WINAPI FindMimeAttachmentIndex(HMIMEOBJECT handle, const char *name, const c
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const int index = mimvola::FindAttachmentByName(*object, name);
-  if (index < 0) return 0;
-  if (destDir && *destDir) {
-    std::string leaf = mimvola::AttachmentName(object->parts[index]);
-    const size_t cut = leaf.find_last_of("\\/:");
-    if (cut != std::string::npos) leaf.erase(0, cut + 1);
-    char target[kPathWidth] = {};
-    CopyWithBackslash(target, destDir);
-    if (std::strlen(target) + leaf.size() >= kPathWidth) {
-      SetLastError(ERROR_FILENAME_EXCED_RANGE);
-      return 0;
+  return Shielded(0, [=] {
+    const int index = mimvola::FindAttachmentByName(*object, name);
+    if (index < 0) return 0;
+    if (destDir && *destDir) {
+      char target[kPathWidth];
+      if (!mimvola::AttachmentTarget(destDir, mimvola::AttachmentName(object->parts[index]).c_str(), target))
+        return 0;
+      if (!ServerFileCopy(object->parts[index].contentPath, target, FALSE, mimvola::AttachmentCopyProgress)) return 0;
     }
-    std::strcat(target, leaf.c_str());
-    if (!ServerFileCopy(object->parts[index].contentPath, target, FALSE, mimvola::AttachmentCopyProgress)) return 0;
-  }
-  return index + 1;
+    return index + 1;
+  });
 }
 
 int WINAPI FindMimeAttachmentTempName(HMIMEOBJECT handle, const char *name, char *out) {
@@ -221,10 +296,12 @@ int WINAPI FindMimeAttachmentTempName(HMIMEOBJECT handle, const char *name, char
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const int index = mimvola::FindAttachmentByName(*object, name);
-  if (index < 0) return 0;
-  if (out) mimvola::CopyField(out, kPathWidth, object->parts[index].contentPath);
-  return index + 1;
+  return Shielded(0, [=] {
+    const int index = mimvola::FindAttachmentByName(*object, name);
+    if (index < 0) return 0;
+    if (out) mimvola::CopyField(out, kPathWidth, object->parts[index].contentPath);
+    return index + 1;
+  });
 }
 
 int WINAPI MimeMailHasHtml(HMIMEOBJECT handle) {
@@ -245,7 +322,11 @@ int WINAPI MakeMimeFileFromParts(HMIMEOBJECT handle, const char *outFile, int fl
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  return mimvola::MakeMimeFile(*object, outFile, flags, topText, bottomText);
+  OpenFileLedger ledger;
+  const int result =
+      Shielded(0, [=] { return mimvola::MakeMimeFile(*object, outFile, flags, topText, bottomText); });
+  ledger.closeAll();
+  return result;
 }
 
 }  // extern "C"

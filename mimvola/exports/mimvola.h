@@ -36,6 +36,10 @@ int WINAPI MakeMimeFileFromParts(HMIMEOBJECT object, const char *outFile, int fl
 }
 #endif
 
-// cdecl, exported under their C++ names.
-void Base64(char *out, const char *in, int len);
-int UnBase64(char *out, const char *in);
+// The two cdecl routines are exported under the names that the platform's
+// own compiler gives these C++ functions; programs of other compilers
+// resolve them by name (GetProcAddress).
+#define MIMVOLA_BASE64_EXPORT "?Base64@@YAXPADPBDH@Z"
+#define MIMVOLA_UNBASE64_EXPORT "?UnBase64@@YAHPADPBD@Z"
+typedef void(__cdecl *MimvolaBase64Fn)(char *out, const char *in, int len);
+typedef int(__cdecl *MimvolaUnBase64Fn)(char *out, const char *in);

@@ -161,14 +161,50 @@ BOOL WriteFaultLine(int, const char *format, ...) {
 }
 
 #ifdef _WIN32
+namespace {
+
+void WriteReport(const EXCEPTION_POINTERS *exception, DWORD threadId, const char *program, const char *parameters,
+                 const char *stack);
+
+struct OffStackReport {
+  const EXCEPTION_POINTERS *exception;
+  DWORD threadId;
+  const char *program, *parameters, *stack;
+};
+
+DWORD WINAPI WriteOffStack(void *p) {
+  const auto &report = *static_cast<const OffStackReport *>(p);
+  WriteReport(report.exception, report.threadId, report.program, report.parameters, report.stack);
+  return 0;
+}
+
+}  // namespace
+
 void WriteFaultReport(const EXCEPTION_POINTERS *exception, const char *program, const char *parameters,
                       const char *stack) {
+  WriteReport(exception, GetCurrentThreadId(), program, parameters, stack);
+}
+
+BOOL WriteFaultReportOffStack(const EXCEPTION_POINTERS *exception, const char *program, const char *parameters,
+                              const char *stack) {
+  OffStackReport report = {exception, GetCurrentThreadId(), program, parameters, stack};
+  HANDLE writer = CreateThread(nullptr, 256 * 1024, WriteOffStack, &report, 0, nullptr);
+  if (!writer) return FALSE;
+  WaitForSingleObject(writer, INFINITE);
+  CloseHandle(writer);
+  return TRUE;
+}
+
+namespace {
+
+void WriteReport(const EXCEPTION_POINTERS *exception, DWORD threadId, const char *program, const char *parameters,
+                 const char *stack) {
   FaultLog log("mimvolafault.log");
   log.Log("\n%s\n", std::string(64, '-').c_str());
   log.Log("Application exception occurred:\n");
   log.Log("%-15s: %s\n", "Date", DateTimeText(nullptr, nullptr).c_str());
   log.Log("%-15s: %d\n", "Node", static_cast<int>(GetNode()));
-  log.Log("%-15s: %d\n", "Tid", static_cast<int>(GetCurrentThreadId()));
+  log.Log("%-15s: %d\n", "Tid", static_cast<int>(threadId));
   log.Log("%-15s: %s\n", "Program", program ? program : "null");
   log.Log("%-15s: %s\n", "Parameters", parameters ? parameters : "null");
   if (stack && *stack) log.Log("%-15s: \n%s\n", "Stack", stack);
@@ -223,6 +259,8 @@ void WriteFaultReport(const EXCEPTION_POINTERS *exception, const char *program, 
   (void)context;
 #endif
 }
+
+}  // namespace
 #endif
 
 }  // namespace mimvola

@@ -52,6 +52,11 @@ const char *ExceptionDescription(DWORD code);
 // or parameters print as "null"; the stack row only when stack has text.
 void WriteFaultReport(const EXCEPTION_POINTERS *exception, const char *program, const char *parameters,
                       const char *stack);
+// The same report written on a thread of its own, which waits for it: a
+// stack overflow leaves the faulting stack too little room to write it.
+// The report names the calling thread. FALSE when no thread could be had.
+BOOL WriteFaultReportOffStack(const EXCEPTION_POINTERS *exception, const char *program, const char *parameters,
+                              const char *stack);
 #endif
 
 }  // namespace mimvola

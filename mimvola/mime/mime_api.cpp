@@ -1,5 +1,7 @@
 #include "mime_api.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -77,6 +79,41 @@ BOOL AttachmentCopyProgress(const void *, DWORD bytes, ServerFileCopyOptions *op
     Sleep(15);
     options->ProgressCounter = 0;
   }
+  return TRUE;
+}
+
+bool IsDeviceName(const char *name) {
+  // The device is named by the text before the first dot, less trailing
+  // blanks: "nul.txt", "COM1 .log" and "aux.tar.gz" all open a device.
+  std::string stem(name ? name : "");
+  stem.erase(std::min(stem.find('.'), stem.size()));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  for (char &c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
+  if (stem.size() != 4 || (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0)) return false;
+  // COM1-COM9 and LPT1-LPT9, and the superscript digits 1, 2 and 3 of the
+  // ANSI code page, which Windows reads as devices too.
+  const unsigned char digit = static_cast<unsigned char>(stem[3]);
+  return (digit >= '1' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+}
+
+BOOL AttachmentTarget(const char *destDir, const char *name, char *target) {
+  std::string leaf = PathFileName(name);
+  // Windows drops trailing dots and blanks from a name: what is left must
+  // still name a file.
+  std::string stripped = leaf;
+  while (!stripped.empty() && (stripped.back() == '.' || stripped.back() == ' ')) stripped.pop_back();
+  if (stripped.empty() || IsDeviceName(leaf.c_str())) {
+    SetLastError(ERROR_INVALID_NAME);
+    return FALSE;
+  }
+  char directory[kPathWidth] = {};
+  CopyWithBackslash(directory, destDir);
+  if (std::strlen(destDir) >= kPathWidth || std::strlen(directory) + leaf.size() >= kPathWidth) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return FALSE;
+  }
+  std::snprintf(target, kPathWidth, "%s%s", directory, leaf.c_str());
   return TRUE;
 }
 
@@ -162,7 +199,9 @@ BOOL ExtractBodyText(MimeObject &object, const char *options) {
     chosen = "plain";
 
   std::snprintf(object.bodyTextPath, sizeof object.bodyTextPath, "%sMimeMail.dat", object.workPath.c_str());
-  FILE *out = std::fopen(object.bodyTextPath, "wb");
+  // On the object's list, so that a fault while it is written cannot leave
+  // it open.
+  FILE *out = object.openStream(object.bodyTextPath);
   if (!out) return FALSE;
   const bool wantHtml = SameText(chosen.c_str(), "html");
   const int typed = CountTypedParts(object);
@@ -185,7 +224,7 @@ BOOL ExtractBodyText(MimeObject &object, const char *options) {
     }
     ServerFileClose(&source);
   }
-  std::fclose(out);
+  object.closeStream(out);
   return TRUE;
 }
 

@@ -47,6 +47,16 @@ int MakeMimeFile(MimeObject &object, const char *outFile, int flags, const char 
 // of data bytes, or -1 when it is no uuencoded line.
 int UudecodeLine(const char *line, char *out);
 
+// True when the name opens a device rather than a file: CON, PRN, AUX, NUL,
+// COM1-COM9 or LPT1-LPT9, in any case, with or without an extension.
+bool IsDeviceName(const char *name);
+// The file an attachment named name is copied to in destDir: destDir with a
+// backslash and the last component of the name (after its last "\", "/" or
+// ":"). FALSE with 123 (ERROR_INVALID_NAME) when that component names a
+// device or no file at all ("", "..", "dir\"), 206 when the target would not
+// fit 260 bytes; target (260 bytes) is set only on success.
+BOOL AttachmentTarget(const char *destDir, const char *name, char *target);
+
 // The copy callback of attachment copies: a short pause every 50,000 bytes.
 BOOL AttachmentCopyProgress(const void *block, DWORD bytes, ServerFileCopyOptions *options);
 // Empties and removes a work directory; with deleteFiles unset the first

@@ -7,9 +7,12 @@
 #include <string>
 
 #include "core_util.h"
+#include "link_tree.h"
 #include "test_dir.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(AddBackslash, EndsAPathWithOneBackslash) {
   const struct {
@@ -154,6 +157,34 @@ TEST(LocalFileExists, IsTrueForFilesOnly) {
   } cases[] = {{"empty", TRUE}, {"some", TRUE}, {"sub", FALSE}, {"missing", FALSE}, {"sub\\missing", FALSE}};
   for (const auto &c : cases)
     EXPECT_EQ(LocalFileExists(dir.path(c.name).c_str()), c.expected) << "LocalFileExists(" << c.name << ")";
+}
+
+fs::path NativePath(const std::string &path) { return fs::path(native(path)); }
+
+TEST(RemoveDirectoryTree, RemovesLinksAndNeverWhatTheyPointTo) {
+  const struct {
+    const char *caseName;
+    const char *removed;  // below the case's directory
+  } cases[] = {{"tree-with-links", "work"}, {"link-given", "work\\dirlink"}};
+  for (const auto &c : cases) {
+    const std::string tree = LinkTree(c.caseName);
+    ASSERT_FALSE(tree.empty());
+    RemoveDirectoryTree((tree + "\\" + c.removed).c_str());
+    EXPECT_TRUE(LinkTargetsIntact(tree)) << c.caseName << ": what a link points to was deleted";
+    const fs::path work = NativePath(tree + "\\work");
+    if (std::string(c.removed) == "work") {
+      EXPECT_FALSE(fs::exists(work / "own.tmp")) << c.caseName;
+      EXPECT_FALSE(fs::exists(work / "sub" / "own.tmp")) << c.caseName;
+    } else {
+      EXPECT_TRUE(fs::exists(work / "own.tmp")) << c.caseName << ": only the link goes";
+    }
+#ifndef _WIN32
+    // Wine cannot remove a link that Linux made (RemoveDirectoryA fails with
+    // 145): there it stays, and so do the directories that hold one.
+    EXPECT_FALSE(fs::exists(fs::symlink_status(NativePath(tree + "\\" + c.removed)))) << c.caseName;
+#endif
+    RemoveLinkTree(tree);
+  }
 }
 
 TEST(StripLineEndInPlace, RemovesEveryTrailingBreak) {

@@ -7,10 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "file_contents.h"
+#include "import_patch.h"
+#include "link_tree.h"
 #include "mime_object.h"
 #include "mimvola.h"
 #include "zvsrv2_control.h"
@@ -268,12 +272,234 @@ TEST_F(Dll, MissingObjectsAndArguments) {
   DeleteMimeObject(nullptr);
 }
 
-TEST_F(Dll, Base64Exports) {
-  char out[16];
-  Base64(out, "foobar", -1);
-  EXPECT_STREQ(out, "Zm9vYmFy");
-  EXPECT_EQ(UnBase64(out, "Zm9vYg=="), 4);
-  EXPECT_STREQ(out, "foob");
+// Faults raised inside CreateMimeObjectEx at each stage of its work, by
+// replacing what mimvola.dll imports. The hooks run inside the guarded call:
+// they keep to plain data and fault by touching address 0 (or by using up
+// the stack).
+namespace hooks {
+
+std::map<HANDLE, std::string> openLocalFiles;  // opened by mimvola.dll and not closed
+std::set<DWORD> openServerFiles;
+std::string faultReadingLocal;  // a ReadFile of a file whose name starts so faults
+bool faultReadingServer = false;
+bool overflowInstead = false;
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
+int UseUpTheStack(volatile char *previous) {
+  volatile char block[4096];
+  block[0] = previous ? previous[0] : 1;
+  return UseUpTheStack(block) + block[0];
+}
+#pragma GCC diagnostic pop
+
+void Fault() {
+  if (overflowInstead)
+    UseUpTheStack(nullptr);
+  else
+    *static_cast<volatile int *>(nullptr) = 0;
+}
+
+std::string LastComponent(const std::string &path) { return path.substr(path.find_last_of("\\/") + 1); }
+
+HANDLE WINAPI CreateFileHook(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                             DWORD flags, HANDLE model) {
+  HANDLE file = CreateFileA(name, access, share, security, disposition, flags, model);
+  if (file != INVALID_HANDLE_VALUE) openLocalFiles[file] = name;
+  return file;
+}
+
+BOOL WINAPI CloseHandleHook(HANDLE handle) {
+  openLocalFiles.erase(handle);
+  return CloseHandle(handle);
+}
+
+BOOL WINAPI ReadFileHook(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAPPED overlapped) {
+  const auto opened = openLocalFiles.find(file);
+  if (!faultReadingLocal.empty() && opened != openLocalFiles.end() &&
+      LastComponent(opened->second).compare(0, faultReadingLocal.size(), faultReadingLocal) == 0)
+    Fault();
+  return ReadFile(file, buffer, count, read, overlapped);
+}
+
+DWORD WINAPI ZvCreateFileHook(LPCSTR name, DWORD access, DWORD share, DWORD disposition) {
+  const DWORD file = ZvCreateFile(name, access, share, disposition);
+  if (file != 0xFFFFFFFF) openServerFiles.insert(file);
+  return file;
+}
+
+BOOL WINAPI ZvCloseHandleHook(DWORD file) {
+  openServerFiles.erase(file);
+  return ZvCloseHandle(file);
+}
+
+BOOL WINAPI ZvReadFileHook(DWORD file, LPVOID buffer, DWORD count, DWORD *read) {
+  if (faultReadingServer) Fault();
+  return ZvReadFile(file, buffer, count, read);
+}
+
+void Install() {
+  static bool installed = false;
+  if (installed) return;
+  HMODULE dll = GetModuleHandleA("mimvola.dll");
+  ASSERT_NE(dll, nullptr);
+  ASSERT_TRUE(PatchImport(dll, "kernel32.dll", "CreateFileA", reinterpret_cast<void *>(CreateFileHook)));
+  ASSERT_TRUE(PatchImport(dll, "kernel32.dll", "CloseHandle", reinterpret_cast<void *>(CloseHandleHook)));
+  ASSERT_TRUE(PatchImport(dll, "kernel32.dll", "ReadFile", reinterpret_cast<void *>(ReadFileHook)));
+  ASSERT_TRUE(PatchImport(dll, "zvsrv2.dll", "ZvCreateFile", reinterpret_cast<void *>(ZvCreateFileHook)));
+  ASSERT_TRUE(PatchImport(dll, "zvsrv2.dll", "ZvCloseHandle", reinterpret_cast<void *>(ZvCloseHandleHook)));
+  ASSERT_TRUE(PatchImport(dll, "zvsrv2.dll", "ZvReadFile", reinterpret_cast<void *>(ZvReadFileHook)));
+  installed = true;
+}
+
+}  // namespace hooks
+
+fs::path FaultLogFile() {
+  char exe[MAX_PATH];
+  GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  return fs::path(exe).parent_path() / "mimvolafault.log";
+}
+
+TEST_F(Dll, AFaultAtAnyStageLeavesNoFileOpenAndNoTemporaryFile) {
+  hooks::Install();
+  const struct {
+    const char *stage;
+    bool server;       // fault reading the server's message (the copy is open)
+    const char *local;  // fault reading the local file whose name starts so
+    const char *options;
+    bool overflow;
+    DWORD code;
+  } cases[] = {
+      {"copy of the server message", true, "", "plain;rfc", false, 0xC0000005},
+      {"parse of the message copy", false, "zvm", "plain;rfc", false, 0xC0000005},
+      {"body text, MimeMail.dat open", false, "rfc", "plain;rfc", false, 0xC0000005},
+      {"stack used up in the parse", false, "zvm", "", true, 0xC00000FD},
+  };
+  for (const auto &c : cases) {
+    fs::remove(FaultLogFile());
+    hooks::openLocalFiles.clear();
+    hooks::openServerFiles.clear();
+    hooks::faultReadingServer = c.server;
+    hooks::faultReadingLocal = c.local;
+    hooks::overflowInstead = c.overflow;
+    SetLastError(0);
+    HMIMEOBJECT o = CreateMimeObjectEx(3, 9, c.options, work_.c_str());
+    const DWORD error = GetLastError();
+    hooks::faultReadingServer = false;
+    hooks::faultReadingLocal.clear();
+    EXPECT_EQ(o, nullptr) << c.stage;
+    EXPECT_EQ(error, c.code) << c.stage;
+    for (const auto &open : hooks::openLocalFiles) ADD_FAILURE() << c.stage << ": left open: " << open.second;
+    EXPECT_TRUE(hooks::openServerFiles.empty()) << c.stage << ": a server file left open";
+    EXPECT_TRUE(fs::is_empty(dir_ / "work")) << c.stage << ": temporary files left";
+    char code[16];
+    std::snprintf(code, sizeof code, "%.8lX", static_cast<unsigned long>(c.code));
+    EXPECT_NE(FileContents(FaultLogFile()).find(std::string("Exception      : ") + code), std::string::npos)
+        << c.stage << ": no report";
+  }
+  fs::remove(FaultLogFile());
+  // The same calls without a fault still work.
+  HMIMEOBJECT o = CreateMimeObjectEx(3, 9, "plain;rfc", work_.c_str());
+  ASSERT_NE(o, nullptr) << GetLastError();
+  EXPECT_EQ(GetMimePartsCount(o), 3);
+  DeleteMimeObject(o);
+  EXPECT_TRUE(hooks::openLocalFiles.empty());
+  EXPECT_TRUE(hooks::openServerFiles.empty());
+}
+
+TEST_F(Dll, Base64ExportsUnderTheNamesThePlatformsCompilerGivesThem) {
+  HMODULE dll = GetModuleHandleA("mimvola.dll");
+  ASSERT_NE(dll, nullptr);
+  const auto encode =
+      reinterpret_cast<MimvolaBase64Fn>(reinterpret_cast<void *>(GetProcAddress(dll, MIMVOLA_BASE64_EXPORT)));
+  const auto decode =
+      reinterpret_cast<MimvolaUnBase64Fn>(reinterpret_cast<void *>(GetProcAddress(dll, MIMVOLA_UNBASE64_EXPORT)));
+  ASSERT_NE(encode, nullptr);
+  ASSERT_NE(decode, nullptr);
+  EXPECT_EQ(GetProcAddress(dll, "_Z6Base64PcPKci"), nullptr) << "the g++ names are gone";
+  EXPECT_EQ(GetProcAddress(dll, "_Z8UnBase64PcPKc"), nullptr) << "the g++ names are gone";
+  const struct {
+    std::string bytes;
+    int length;  // -1: the text's own length
+    const char *text;
+  } cases[] = {
+      {"foobar", -1, "Zm9vYmFy"}, {"foob", -1, "Zm9vYg=="}, {"fo", 2, "Zm8="}, {std::string("\0\xff\x10", 3), 3, "AP8Q"},
+      {"", 0, ""},
+  };
+  for (const auto &c : cases) {
+    char text[32] = "untouched";
+    encode(text, c.bytes.c_str(), c.length);
+    EXPECT_STREQ(text, c.text) << c.text;
+    char bytes[32];
+    EXPECT_EQ(decode(bytes, c.text), static_cast<int>(c.bytes.size())) << c.text;
+    EXPECT_EQ(std::string(bytes, c.bytes.size()), c.bytes) << c.text;
+  }
+}
+
+TEST_F(Dll, AttachmentNamesThatAreDevicesOrPaths) {
+  const struct {
+    const char *name;
+    const char *written;  // the file it becomes in the destination, or NULL: refused with 123
+  } cases[] = {
+      {"CON", nullptr},          {"nul.txt", nullptr},         {"COM1.log", nullptr},   {"LPT1", nullptr},
+      {"aux.dat", nullptr},      {"prn", nullptr},             {"Com9.tar.gz", nullptr}, {"lpt5 .txt", nullptr},
+      {"dir\\NUL", nullptr},     {"..", nullptr},              {"dir\\", nullptr},       {"...", nullptr},
+      {"..\\..\\evil1.txt", "evil1.txt"}, {"sub/evil2.txt", "evil2.txt"}, {"C:evil3.txt", "evil3.txt"},
+      {"COM10.txt", "COM10.txt"}, {"console.txt", "console.txt"}, {"LPT0", "LPT0"}, {"auxiliary", "auxiliary"},
+  };
+  std::string message = "From: a@b\r\nContent-Type: multipart/mixed; boundary=nn\r\n\r\n";
+  for (const auto &c : cases)
+    message += std::string("--nn\r\nContent-Type: image/png; name=\"") + c.name +
+               "\"\r\nContent-Transfer-Encoding: base64\r\n\r\nQUJD\r\n";
+  message += "--nn--\r\n";
+  std::ofstream(dir_ / "names.eml", std::ios::binary) << message;
+  HMIMEOBJECT o = CreateMimeObjectLocalFile((dir_ / "names.eml").string().c_str(), "", work_.c_str());
+  ASSERT_NE(o, nullptr) << GetLastError();
+  const fs::path out = dir_ / "a" / "b" / "out";
+  fs::create_directories(out);
+  for (const auto &c : cases) {
+    SetLastError(0);
+    const int index = FindMimeAttachmentIndex(o, c.name, out.string().c_str());
+    if (!c.written) {
+      EXPECT_EQ(index, 0) << c.name;
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME)) << c.name;
+      continue;
+    }
+    EXPECT_GT(index, 0) << c.name << ": error " << GetLastError();
+    EXPECT_EQ(FileContents(out / c.written), "ABC") << c.name;
+  }
+  // Nothing landed anywhere but in the destination.
+  size_t written = 0;
+  for (const auto &entry : fs::recursive_directory_iterator(dir_ / "a")) {
+    if (!entry.is_regular_file()) continue;
+    ++written;
+    EXPECT_EQ(entry.path().parent_path(), out) << entry.path();
+  }
+  size_t files = 0;
+  for (const auto &c : cases) files += c.written ? 1 : 0;
+  EXPECT_EQ(written, files) << "one file for each name that is no device";
+  DeleteMimeObject(o);
+}
+
+TEST_F(Dll, DeletingAWorkPathNeverFollowsALink) {
+  const struct {
+    const char *caseName;
+    BOOL deleteFiles;
+  } cases[] = {{"workpath-files-deleted", TRUE}, {"workpath-files-kept", FALSE}};
+  for (const auto &c : cases) {
+    const std::string tree = LinkTree(c.caseName);
+    ASSERT_FALSE(tree.empty());
+    const fs::path work = fs::path(tree) / "work";
+    const BOOL result = DeleteMimeObjectWorkPath((tree + "\\work").c_str(), c.deleteFiles);
+    EXPECT_TRUE(LinkTargetsIntact(tree)) << c.caseName << ": what a link points to was deleted";
+    EXPECT_EQ(fs::exists(work / "own.tmp"), !c.deleteFiles) << c.caseName;
+    if (!c.deleteFiles) {
+      EXPECT_FALSE(result) << c.caseName << ": a file stops the walk";
+    }
+    if (result) {
+      EXPECT_FALSE(fs::exists(work)) << c.caseName;
+    }
+  }
 }
 
 }  // namespace
