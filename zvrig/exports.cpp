@@ -5,6 +5,8 @@
 
 #include <rpc.h>
 
+#include <atomic>
+
 #include "login_digest.h"
 #include "rpc_call.h"
 #include "zvrig.h"
@@ -14,17 +16,24 @@ using zvrig::Arg;
 
 namespace {
 
-DWORD slotIndex = 0;
-LONG bound = 0;
-RPC_BINDING_HANDLE moduleBinding = nullptr;
+// Threads may initialise while others call: each value is read and written
+// whole, and a binding that is replaced is taken out by exactly one thread,
+// which frees it. A binding is held exactly when the library is bound.
+std::atomic<DWORD> slotIndex{0};
+std::atomic<RPC_BINDING_HANDLE> moduleBinding{nullptr};
+
+void freeBinding(RPC_BINDING_HANDLE binding) {
+  if (binding != nullptr) RpcBindingFree(&binding);
+}
 
 // The calling thread's context handle, or null with the last error set.
 void *connection() {
-  if (slotIndex == 0) {
+  const DWORD slot = slotIndex.load();
+  if (slot == 0) {
     SetLastError(ZVRIG_NO_CONNECTION);
     return nullptr;
   }
-  void *context = TlsGetValue(slotIndex);
+  void *context = TlsGetValue(slot);
   if (context == nullptr) SetLastError(ZVRIG_NO_CONNECTION);
   return context;
 }
@@ -72,10 +81,8 @@ extern "C" int __cdecl ZelvaneDllInitialize(const char *stringBinding, DWORD slo
   if (RpcBindingFromStringBindingA(reinterpret_cast<RPC_CSTR>(const_cast<char *>(stringBinding)), &binding) != RPC_S_OK)
     return 0;
   // Only the latest binding is kept: the one it replaces is released.
-  if (bound) RpcBindingFree(&moduleBinding);
-  moduleBinding = binding;
+  freeBinding(moduleBinding.exchange(binding));
   slotIndex = slot;
-  bound = 1;
   return 1;
 }
 
@@ -84,8 +91,7 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     ZvsrvRegisterDll(module);
   } else if (reason == DLL_PROCESS_DETACH) {
     ZvsrvUnRegisterDll(module);
-    if (bound) RpcBindingFree(&moduleBinding);
-    bound = 0;
+    freeBinding(moduleBinding.exchange(nullptr));
   }
   return TRUE;
 }
@@ -103,7 +109,9 @@ extern "C" BOOL WINAPI RvLogin(LPCSTR text) {
   const uint32_t status = zvrig::BuildLoginText(text, fetchChallenge, nullptr, login);
   if (status != 0) return result(status);
   const Arg args[] = {pointer(login)};
-  return result(run(0, context, args));
+  const uint32_t loginStatus = run(0, context, args);
+  SecureZeroMemory(login, sizeof login);
+  return result(loginStatus);
 }
 
 extern "C" BOOL WINAPI RvCheckPath(LPCSTR path, LONG v) {

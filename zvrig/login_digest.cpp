@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "md5.h"
+#include "zvwin.h"
 
 namespace zvrig {
 
@@ -30,6 +31,7 @@ void FormatLoginDigest(const char *text, char *out, int brackets) {
   char *digits = brackets ? out + 1 : out;
   if (brackets) out[0] = '<';
   for (int i = 0; i < 16; ++i) std::snprintf(digits + 2 * i, 3, "%02X", digest[i]);
+  SecureZeroMemory(digest, sizeof digest);
   if (brackets) {
     out[33] = '>';
     out[34] = '\0';
@@ -52,13 +54,13 @@ uint32_t BuildLoginText(const char *text, ChallengeFetcher fetchChallenge, void 
   if (text != nullptr) {
     const size_t textLength = std::strlen(text);
     if (challengeLength + textLength > kChallengeBufferSize - 1) {
-      std::memset(challenge, 0, sizeof challenge);
+      SecureZeroMemory(challenge, sizeof challenge);
       return 122;  // ERROR_INSUFFICIENT_BUFFER
     }
     std::memcpy(challenge + challengeLength, text, textLength + 1);
   }
   FormatLoginDigest(challenge, out, 1);
-  std::memset(challenge, 0, sizeof challenge);
+  SecureZeroMemory(challenge, sizeof challenge);
   return 0;
 }
 

@@ -19,6 +19,19 @@ const uint8_t *bytesOf(const Arg &arg) { return static_cast<const uint8_t *>(arg
 uint32_t checkArguments(const Procedure &procedure, const Arg *args) {
   for (uint8_t i = 0; i < procedure.paramCount; ++i)
     if (byReference(procedure.params[i].form) && args[i].pointer == nullptr) return kStatusNullRef;
+  for (uint8_t i = 0; i < procedure.paramCount; ++i) {
+    const Param &param = procedure.params[i];
+    if (param.countParam >= 0 && args[param.countParam].value < 0) return kStatusInvalidParameter;
+  }
+  return kStatusOk;
+}
+
+uint32_t requestLength(const Procedure &procedure, const Arg *args, RecordResolver resolve, uint32_t *length) {
+  Writer sizing = Writer::counting(kContextHandleSize);
+  const uint32_t status = encodeRequest(procedure, args, resolve, sizing);
+  if (sizing.overflowed() || sizing.position() > UINT32_MAX) return kStatusInvalidParameter;
+  if (status != kStatusOk) return status;
+  *length = static_cast<uint32_t>(sizing.position());
   return kStatusOk;
 }
 
@@ -51,12 +64,8 @@ uint32_t encodeRequest(const Procedure &procedure, const Arg *args, RecordResolv
         const uint32_t count = countOf(param, args);
         out.align(4);
         out.u32(count);
-        const uint8_t *values = bytesOf(arg);
-        for (uint32_t k = 0; k < count; ++k) {
-          uint32_t v;
-          std::memcpy(&v, values + 4 * size_t(k), 4);
-          out.u32(v);
-        }
+        // Little-endian in memory as on the wire: the values go as one block.
+        out.bytes(arg.pointer, uint64_t(count) * 4);
         break;
       }
       case Form::InByteArray: {
@@ -100,7 +109,7 @@ uint32_t decodeReply(const Procedure &procedure, const Arg *args, RecordResolver
           if (!in.bytes(target, received)) return kStatusBadStubData;
           break;
         }
-        if (!in.has(size_t(received) * 4)) return kStatusBadStubData;
+        if (!in.has(uint64_t(received) * 4)) return kStatusBadStubData;
         for (uint32_t k = 0; k < received; ++k) {
           uint32_t v;
           in.u32(&v);
@@ -114,7 +123,7 @@ uint32_t decodeReply(const Procedure &procedure, const Arg *args, RecordResolver
         uint32_t received;
         if (!in.u32(&received) || received > count) return kStatusBadStubData;
         if (received == 0) break;
-        if (!in.align(wireAlignment(record)) || !in.has(size_t(received) * wireSize(record)))
+        if (!in.align(wireAlignment(record)) || !in.has(uint64_t(received) * wireSize(record)))
           return kStatusBadStubData;
         for (uint32_t k = 0; k < received; ++k) {
           const uint32_t status = decodeRecord(in, record, target + size_t(k) * record.size);
@@ -127,7 +136,7 @@ uint32_t decodeReply(const Procedure &procedure, const Arg *args, RecordResolver
         uint32_t received, width;
         if (!in.u32(&received) || !in.u32(&width)) return kStatusBadStubData;
         if (received > count || width != param.nameWidth) return kStatusBadStubData;
-        if (!in.bytes(target, size_t(received) * width)) return kStatusBadStubData;
+        if (!in.bytes(target, uint64_t(received) * width)) return kStatusBadStubData;
         break;
       }
       default:  // [in] only

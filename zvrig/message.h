@@ -19,8 +19,14 @@ struct Arg {
   void *pointer;
 };
 
-// 1780 when a parameter that travels behind a reference pointer is null.
+// 1780 when a parameter that travels behind a reference pointer is null;
+// 87 when an array's count is negative.
 uint32_t checkArguments(const Procedure &procedure, const Arg *args);
+
+// The length of the request, context handle included, sized by the walk
+// that writes it: 87 when it would not fit in one message, else the status
+// of encodeRequest.
+uint32_t requestLength(const Procedure &procedure, const Arg *args, RecordResolver resolve, uint32_t *length);
 
 // Writes the [in] parameters after the context handle; out starts at
 // position kContextHandleSize. A counting writer sizes the request.

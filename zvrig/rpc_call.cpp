@@ -31,15 +31,15 @@ struct Call {
 // Runs under the guard: no destructors, nothing allocated.
 intptr_t exchange(void *p) {
   Call &call = *static_cast<Call *>(p);
-  Writer sizing = Writer::counting(kContextHandleSize);
-  uint32_t status = encodeRequest(*call.procedure, call.args, catalogueRecord, sizing);
+  uint32_t length = 0;
+  uint32_t status = requestLength(*call.procedure, call.args, catalogueRecord, &length);
   if (status != kStatusOk) return status;
 
   RPC_MESSAGE &message = call.message;
   message.Handle = NDRCContextBinding(call.context);
   message.RpcInterfaceInformation = const_cast<RPC_CLIENT_INTERFACE *>(&kConfigInterface);
   message.ProcNum = call.number;
-  message.BufferLength = static_cast<unsigned>(sizing.position());
+  message.BufferLength = length;
   status = I_RpcGetBuffer(&message);
   if (status != RPC_S_OK) return status;
   call.haveBuffer = true;

@@ -1,6 +1,7 @@
 #include "wire.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace zvrig {
@@ -14,21 +15,19 @@ void Writer::align(size_t n) {
   if (uint8_t *p = room(pad)) std::memset(p, 0, pad);
 }
 
-uint8_t *Writer::room(size_t n) {
-  uint8_t *p = nullptr;
-  if (buffer_ != nullptr) {
-    if (at_ + n > capacity_) {
-      overflowed_ = true;
-      return nullptr;
-    }
-    p = buffer_ + at_;
+uint8_t *Writer::room(uint64_t n) {
+  const size_t limit = buffer_ != nullptr ? capacity_ : SIZE_MAX;
+  if (overflowed_ || at_ > limit || n > limit - at_) {
+    overflowed_ = true;
+    return nullptr;
   }
-  at_ += n;
+  uint8_t *p = buffer_ != nullptr ? buffer_ + at_ : nullptr;
+  at_ += static_cast<size_t>(n);
   return p;
 }
 
-void Writer::bytes(const void *data, size_t n) {
-  if (uint8_t *p = room(n)) std::memcpy(p, data, n);
+void Writer::bytes(const void *data, uint64_t n) {
+  if (uint8_t *p = room(n)) std::memcpy(p, data, static_cast<size_t>(n));
 }
 
 void Writer::u16(uint16_t v) {
@@ -51,13 +50,13 @@ bool Reader::align(size_t n) {
   return true;
 }
 
-bool Reader::bytes(void *out, size_t n) {
+bool Reader::bytes(void *out, uint64_t n) {
   if (!has(n)) {
     failed_ = true;
     return false;
   }
-  if (n != 0) std::memcpy(out, data_ + at_, n);
-  at_ += n;
+  if (n != 0) std::memcpy(out, data_ + at_, static_cast<size_t>(n));
+  at_ += static_cast<size_t>(n);
   return true;
 }
 

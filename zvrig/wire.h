@@ -14,6 +14,7 @@ namespace zvrig {
 // Statuses the marshalling itself produces.
 enum : uint32_t {
   kStatusOk = 0,
+  kStatusInvalidParameter = 87,  // ERROR_INVALID_PARAMETER
   kStatusNullRef = 1780,      // RPC_X_NULL_REF_POINTER
   kStatusNullContext = 1775,  // RPC_X_SS_IN_NULL_CONTEXT
   kStatusEnumRange = 1781,    // RPC_X_ENUM_VALUE_OUT_OF_RANGE
@@ -22,14 +23,16 @@ enum : uint32_t {
 
 // Appends to a buffer; with no buffer it only counts, which sizes a request
 // by the same walk that writes it. Positions are counted from the start of
-// the message body, which alignment refers to.
+// the message body, which alignment refers to. Sizes are 64-bit, so that a
+// size product cannot wrap on a 32-bit build: what does not fit the buffer
+// (or, counting, the address space) leaves the writer overflowed.
 class Writer {
  public:
   Writer(uint8_t *buffer, size_t capacity, size_t start = 0) : buffer_(buffer), capacity_(capacity), at_(start) {}
   static Writer counting(size_t start = 0) { return Writer(nullptr, 0, start); }
 
   void align(size_t n);
-  void bytes(const void *data, size_t n);
+  void bytes(const void *data, uint64_t n);
   void u16(uint16_t v);
   void u32(uint32_t v);
 
@@ -37,7 +40,7 @@ class Writer {
   bool overflowed() const { return overflowed_; }
 
  private:
-  uint8_t *room(size_t n);
+  uint8_t *room(uint64_t n);
   uint8_t *buffer_;
   size_t capacity_;
   size_t at_;
@@ -52,8 +55,8 @@ class Reader {
   Reader(const uint8_t *data, size_t length, bool swap = false) : data_(data), length_(length), swap_(swap) {}
 
   bool align(size_t n);
-  bool has(size_t n) const { return !failed_ && length_ - at_ >= n; }
-  bool bytes(void *out, size_t n);
+  bool has(uint64_t n) const { return !failed_ && length_ - at_ >= n; }
+  bool bytes(void *out, uint64_t n);
   bool u16(uint16_t *v);
   bool u32(uint32_t *v);
   bool swapping() const { return swap_; }

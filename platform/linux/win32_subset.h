@@ -3,7 +3,9 @@
 // links, so that a code set by one library is seen by the others.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -205,6 +207,13 @@ ZV_PLATFORM_EXPORT int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR w
                                            int outSize, LPCSTR defaultChar, BOOL *usedDefault);
 // Lower-cases ASCII and Latin-1 letters in place.
 ZV_PLATFORM_EXPORT LPSTR CharLowerA(LPSTR text);
+
+// Clears memory that held a secret; unlike memset, the compiler cannot drop
+// it as a store nothing reads.
+static inline void *SecureZeroMemory(void *memory, size_t length) {
+  explicit_bzero(memory, length);
+  return memory;
+}
 
 #ifdef __cplusplus
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "zvsrv2.h"
+#include "zvsrv2_control.h"
 #include "zvsrv2_state.h"
 
 namespace {
@@ -96,6 +97,8 @@ extern "C" BOOL WINAPI ZelvaneServerConnect(LPCSTR server) {
   }
   return TRUE;
 }
+
+extern "C" DWORD WINAPI ZvStandinConnectionSlot(void) { return slot(); }
 
 extern "C" BOOL WINAPI GetChallengeString(LPSTR buffer, DWORD size) {
   zvsrv2::control().enter("GetChallengeString", {standin::logArg(static_cast<uint32_t>(size))});

@@ -19,6 +19,9 @@ ZVSRV2_API DWORD WINAPI ZvStandinCopyQueueLength(void);
 // reports the bytes written; a write given more succeeds (a short write)
 // when error is 0, else fails with error. 0xFFFFFFFF lifts the limit.
 ZVSRV2_API void WINAPI ZvStandinLimitWrites(DWORD limit, DWORD error);
+// The thread slot that holds each connected thread's context handle, the
+// one ZelvaneServerConnect hands to the registered libraries (Windows only).
+ZVSRV2_API DWORD WINAPI ZvStandinConnectionSlot(void);
 
 #ifdef __cplusplus
 }

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "login_digest.h"
 #include "zvrig.h"
 #include "zvsrv2.h"
+#include "zvsrv2_control.h"
 
 namespace {
 
@@ -203,6 +207,40 @@ TEST_F(Zvrig, FindFiles) {
   EXPECT_FALSE(RvFindClose(7));
 }
 
+TEST_F(Zvrig, NegativeOrOversizedCountsAreRefusedBeforeAnythingIsSent) {
+  records::Door doors[1];
+  char names[1][40];
+  LONG longs[2] = {1, 2};
+  BYTE bits[2] = {};
+  std::memset(doors, 0x5A, sizeof doors);
+  std::memset(names, 0x5A, sizeof names);
+  const struct {
+    const char *name;
+    std::function<BOOL()> call;
+  } cases[] = {
+      {"RvGetDoors, count -1", [&] { return RvGetDoors(0, -1, doors); }},
+      {"RvGetDoorNames, count -2", [&] { return RvGetDoorNames(0, -2, names); }},
+      {"RvGetConferenceGroupBits, count -1", [&] { return RvGetConferenceGroupBits(0, -1, bits); }},
+      {"RvSetFileGroupBits, lowest count", [&] { return RvSetFileGroupBits(0, INT32_MIN, bits); }},
+      {"RvGetMultipleObjectFlags, count -1", [&] { return RvGetMultipleObjectFlags(1, longs, -1, longs); }},
+      // 2^30 and more 4-byte values do not fit in one request, and on a
+      // 32-bit build their size wraps.
+      {"RvSetMultipleObjectFlags, 2^30 values", [&] { return RvSetMultipleObjectFlags(1, longs, longs, 1 << 30); }},
+      {"RvGetMultipleObjectFlags, 2^31 - 1 values",
+       [&] { return RvGetMultipleObjectFlags(1, longs, INT32_MAX, longs); }},
+  };
+  for (const auto &c : cases) {
+    SetLastError(0);
+    EXPECT_FALSE(c.call()) << c.name;
+    EXPECT_EQ(GetLastError(), 87u) << c.name;
+    EXPECT_TRUE(calls().empty()) << c.name << ": a request was sent";
+  }
+  EXPECT_EQ(reinterpret_cast<uint8_t *>(doors)[0], 0x5A);
+  EXPECT_EQ(reinterpret_cast<uint8_t *>(names)[0], 0x5A);
+  EXPECT_EQ(longs[0], 1);
+  EXPECT_EQ(longs[1], 2);
+}
+
 struct Result {
   BOOL ok;
   DWORD error;
@@ -293,6 +331,133 @@ TEST_F(Zvrig, AnotherInitialisationFreesTheBindingItReplaces) {
   PatchImport(zvrig, "rpcrt4.dll", "RpcBindingFromStringBindingA", reinterpret_cast<void *>(RpcBindingFromStringBindingA));
   PatchImport(zvrig, "rpcrt4.dll", "RpcBindingFree", reinterpret_cast<void *>(RpcBindingFree));
   ASSERT_TRUE(ZelvaneServerConnect(kEndpoint)) << GetLastError();  // the real slot again
+}
+
+// The bindings zvrig holds, as seen through its import table from every
+// thread: a free of a binding it does not hold (freed already) is counted
+// and not passed on.
+struct BindingLedger {
+  std::mutex mutex;
+  std::set<RPC_BINDING_HANDLE> held;
+  size_t made = 0, freed = 0, strayFrees = 0;
+} ledger;
+
+RPC_STATUS RPC_ENTRY ledgerBindingFromString(RPC_CSTR text, RPC_BINDING_HANDLE *binding) {
+  const RPC_STATUS s = RpcBindingFromStringBindingA(text, binding);
+  if (s == RPC_S_OK) {
+    std::lock_guard<std::mutex> lock(ledger.mutex);
+    ledger.held.insert(*binding);
+    ++ledger.made;
+  }
+  return s;
+}
+
+RPC_STATUS RPC_ENTRY ledgerBindingFree(RPC_BINDING_HANDLE *binding) {
+  {
+    std::lock_guard<std::mutex> lock(ledger.mutex);
+    if (ledger.held.erase(*binding) == 0) {
+      ++ledger.strayFrees;
+      *binding = nullptr;
+      return RPC_S_INVALID_BINDING;
+    }
+    ++ledger.freed;
+  }
+  return RpcBindingFree(binding);
+}
+
+constexpr int kThreads = 8;
+constexpr int kRounds = 1000;
+
+// One thread: its own connection, then rounds of initialisation and calls,
+// each result checked. failure names the first wrong one.
+struct Worker {
+  int index;
+  std::string failure;
+};
+
+std::string checkRound(int thread, int round) {
+  char names[3][24];
+  records::Door doors[2];
+  const LONG kind = 500 + thread;
+  switch (round % 4) {
+    case 0: {
+      const LONG n = RvGetGroupCount();
+      return n == 3 ? "" : "RvGetGroupCount gave " + std::to_string(n) + ", error " + std::to_string(GetLastError());
+    }
+    case 1: {
+      const LONG flags = round * 8 + thread;
+      if (!RvSetObjectFlags(kind, round, flags)) return "RvSetObjectFlags failed with " + std::to_string(GetLastError());
+      const LONG got = RvGetObjectFlags(kind, round);
+      return got == flags ? "" : "RvGetObjectFlags gave " + std::to_string(got) + " for " + std::to_string(flags);
+    }
+    case 2:
+      if (!RvGetDoors(1, 2, doors)) return "RvGetDoors failed with " + std::to_string(GetLastError());
+      return std::string(doors[0].Name) == "Legend of the Red Dragon" && std::string(doors[1].Name) == "Usurper"
+                 ? ""
+                 : "RvGetDoors gave " + std::string(doors[0].Name);
+    default:
+      if (!RvGetGroupNames(names)) return "RvGetGroupNames failed with " + std::to_string(GetLastError());
+      return std::string(names[0]) == "Sysops" && std::string(names[2]) == "Guests" ? ""
+                                                                                 : "RvGetGroupNames gave " + std::string(names[0]);
+  }
+}
+
+DWORD WINAPI work(void *p) {
+  Worker &worker = *static_cast<Worker *>(p);
+  if (!ZelvaneServerConnect(kEndpoint)) {
+    worker.failure = "connect: " + std::to_string(GetLastError());
+    return 0;
+  }
+  if (!RvLogin(kPassword)) {
+    worker.failure = "login: " + std::to_string(GetLastError());
+    return 0;
+  }
+  const std::string binding = std::string("ncalrpc:[") + kEndpoint + "]";
+  const DWORD slot = ZvStandinConnectionSlot();
+  for (int round = 0; round < kRounds && worker.failure.empty(); ++round) {
+    if (ZelvaneDllInitialize(binding.c_str(), slot) != 1) {
+      worker.failure = "ZelvaneDllInitialize failed in round " + std::to_string(round);
+      break;
+    }
+    const std::string wrong = checkRound(worker.index, round);
+    if (!wrong.empty()) worker.failure = "round " + std::to_string(round) + ": " + wrong;
+  }
+  return 0;
+}
+
+TEST_F(Zvrig, ThreadsThatInitialiseAndCallAtOnce) {
+  HMODULE zvrig = GetModuleHandleA(sizeof(void *) == 8 ? "zvrig64.dll" : "zvrig.dll");
+  ASSERT_NE(zvrig, nullptr);
+  ASSERT_TRUE(PatchImport(zvrig, "rpcrt4.dll", "RpcBindingFromStringBindingA",
+                          reinterpret_cast<void *>(ledgerBindingFromString)));
+  ASSERT_TRUE(PatchImport(zvrig, "rpcrt4.dll", "RpcBindingFree", reinterpret_cast<void *>(ledgerBindingFree)));
+  // The binding made before the patch is freed by the first initialisation
+  // through it: from then on the ledger knows every binding zvrig holds.
+  ASSERT_TRUE(ZelvaneServerConnect(kEndpoint)) << GetLastError();
+  {
+    std::lock_guard<std::mutex> lock(ledger.mutex);
+    ledger.strayFrees = 0;
+    ledger.made = ledger.freed = 0;
+  }
+  Worker workers[kThreads];
+  HANDLE threads[kThreads];
+  for (int i = 0; i < kThreads; ++i) {
+    workers[i].index = i;
+    threads[i] = CreateThread(nullptr, 0, work, &workers[i], 0, nullptr);
+    ASSERT_NE(threads[i], nullptr);
+  }
+  WaitForMultipleObjects(kThreads, threads, TRUE, INFINITE);
+  for (HANDLE thread : threads) CloseHandle(thread);
+  for (const Worker &worker : workers) EXPECT_EQ(worker.failure, "") << "thread " << worker.index;
+
+  PatchImport(zvrig, "rpcrt4.dll", "RpcBindingFromStringBindingA", reinterpret_cast<void *>(RpcBindingFromStringBindingA));
+  PatchImport(zvrig, "rpcrt4.dll", "RpcBindingFree", reinterpret_cast<void *>(RpcBindingFree));
+  std::lock_guard<std::mutex> lock(ledger.mutex);
+  EXPECT_EQ(ledger.strayFrees, 0u) << "a binding was freed twice";
+  EXPECT_EQ(ledger.made, size_t(kThreads) * (kRounds + 1)) << "every connect and round initialises once";
+  EXPECT_EQ(ledger.freed, ledger.made) << "each replaced binding freed once";
+  EXPECT_EQ(ledger.held.size(), 1u) << "zvrig keeps exactly its latest binding";
+  calls();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // are checked in catalogue_wire_test.cpp).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -47,10 +48,10 @@ void put32(std::vector<uint8_t> &v, uint32_t x) {
 std::vector<uint8_t> request(uint32_t procedure, const Arg *args, uint32_t *status) {
   *status = zvrig::checkArguments(kProcedures[procedure], args);
   if (*status != 0) return {};
-  Writer sizing = Writer::counting(zvrig::kContextHandleSize);
-  *status = zvrig::encodeRequest(kProcedures[procedure], args, resolve, sizing);
+  uint32_t length = 0;
+  *status = zvrig::requestLength(kProcedures[procedure], args, resolve, &length);
   if (*status != 0) return {};
-  std::vector<uint8_t> body(sizing.position(), 0xEE);
+  std::vector<uint8_t> body(length, 0xEE);
   Writer writer(body.data(), body.size(), zvrig::kContextHandleSize);
   EXPECT_EQ(zvrig::encodeRequest(kProcedures[procedure], args, resolve, writer), 0u);
   EXPECT_EQ(writer.position(), body.size());
@@ -187,6 +188,75 @@ TEST(Message, NullReferenceParameters) {
     EXPECT_EQ(zvrig::checkArguments(kProcedures[c.procedure], c.args.data()), 1780u) << c.name;
   Arg fine[] = {{0, door}, {0, &value}};
   EXPECT_EQ(zvrig::checkArguments(kProcedures[53], fine), 0u);
+}
+
+TEST(Message, NegativeCountsAreRefused) {
+  uint8_t bytes[4] = {};
+  int32_t longs[4] = {};
+  char names[1][40];
+  const struct {
+    const char *name;
+    uint32_t procedure;
+    std::vector<Arg> args;
+    uint32_t status;
+  } cases[] = {
+      {"GetDoors, count -1", 52, {{0, nullptr}, {-1, nullptr}, {0, bytes}}, 87},
+      {"GetDoors, lowest count", 52, {{0, nullptr}, {INT32_MIN, nullptr}, {0, bytes}}, 87},
+      {"GetDoors, first -1 is the server's to judge", 52, {{-1, nullptr}, {1, nullptr}, {0, bytes}}, 0},
+      {"GetDoorNames, count -2", 51, {{0, nullptr}, {-2, nullptr}, {0, names}}, 87},
+      {"SetConferenceGroupBits, count -1", 35, {{0, nullptr}, {-1, nullptr}, {0, bytes}}, 87},
+      {"GetMultipleObjectFlags, count -1", 8, {{1, nullptr}, {0, longs}, {-1, nullptr}, {0, longs}}, 87},
+      {"SetMultipleObjectFlags, count -4", 10, {{1, nullptr}, {0, longs}, {0, longs}, {-4, nullptr}}, 87},
+      {"GetGroupNames, count -1", 6, {{-1, nullptr}, {0, names}}, 87},
+      {"GetObjectFlagsInGroups, count 0", 11, {{1, nullptr}, {0, longs}, {0, nullptr}}, 0},
+      {"null pointer first", 52, {{0, nullptr}, {-1, nullptr}, {0, nullptr}}, 1780},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(zvrig::checkArguments(kProcedures[c.procedure], c.args.data()), c.status) << c.name;
+}
+
+TEST(Message, RequestThatCannotFitOneMessageIsRefused) {
+  // Only the sizes are walked: the arrays behind these pointers are never read.
+  int32_t longs[1] = {7};
+  uint8_t bytes[1] = {7};
+  const struct {
+    const char *name;
+    uint32_t procedure;
+    std::vector<Arg> args;
+    uint32_t status;
+    uint32_t length;
+  } cases[] = {
+      {"2^31 - 1 longs", 8, {{1, nullptr}, {0, longs}, {INT32_MAX, nullptr}, {0, longs}}, 87, 0},
+      {"2^30 longs twice", 10, {{1, nullptr}, {0, longs}, {0, longs}, {1 << 30, nullptr}}, 87, 0},
+      {"2^30 longs, just too many", 12, {{1, nullptr}, {0, longs}, {1 << 30, nullptr}}, 87, 0},
+      {"2^31 - 1 bytes fit", 35, {{0, nullptr}, {INT32_MAX, nullptr}, {0, bytes}}, 0,
+       uint32_t(zvrig::kContextHandleSize) + 12 + INT32_MAX},
+      {"one long", 12, {{1, nullptr}, {0, longs}, {1, nullptr}}, 0, uint32_t(zvrig::kContextHandleSize) + 16},
+  };
+  for (const auto &c : cases) {
+    uint32_t length = 0;
+    EXPECT_EQ(zvrig::requestLength(kProcedures[c.procedure], c.args.data(), resolve, &length), c.status) << c.name;
+    if (c.status == 0) {
+      EXPECT_EQ(length, c.length) << c.name;
+    }
+  }
+}
+
+TEST(Wire, WriterNeverPassesItsCapacity) {
+  uint8_t buffer[8];
+  std::memset(buffer, 0xEE, sizeof buffer);
+  Writer writer(buffer, 6);
+  writer.u32(1);
+  EXPECT_FALSE(writer.overflowed());
+  writer.bytes(buffer, UINT64_MAX - 2);  // wraps any 32- or 64-bit sum
+  EXPECT_TRUE(writer.overflowed());
+  writer.u16(0x4242);
+  EXPECT_EQ(writer.position(), 4u);
+  EXPECT_EQ(buffer[4], 0xEE);
+  EXPECT_EQ(buffer[6], 0xEE);
+  Writer counting = Writer::counting(20);
+  counting.bytes(nullptr, uint64_t(SIZE_MAX));
+  EXPECT_TRUE(counting.overflowed());
 }
 
 TEST(Message, RepliesRefused) {
