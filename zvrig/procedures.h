@@ -1,6 +1,7 @@
 // The procedures of the configuration interface: for each, the forms and
 // directions of the parameters after the context handle, in wire order, and
-// where each array's count is. The message codec walks this table.
+// where each array's count is. The message codec walks this table, which is
+// made from procedures.def like the exports.
 #pragma once
 
 #include <cstddef>
@@ -59,7 +60,20 @@ struct Procedure {
   Param params[kMaxParams];
 };
 
-constexpr uint32_t kProcedureCount = 75;
+// The procedure numbers, named after the exports that call them.
+namespace procedure {
+enum : uint32_t {
+#define ZV_PROCEDURE(number, name, ...) name = number,
+#include "procedures.def"
+};
+}  // namespace procedure
+
+constexpr uint32_t kProcedureCount = 0
+#define ZV_PROCEDURE(...) +1
+#include "procedures.def"
+    ;
+
+// Indexed by procedure number.
 extern const Procedure kProcedures[kProcedureCount];
 
 // Maps the interface's records to their catalogue descriptions.
