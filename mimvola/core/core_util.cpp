@@ -78,6 +78,40 @@ BOOL RemoveLink(const char *path, DWORD attributes) {
   return attributes & FILE_ATTRIBUTE_DIRECTORY ? RemoveDirectoryA(path) : DeleteFileA(path);
 }
 
+#ifdef _WIN32
+namespace {
+
+// The path that the system resolves the name to, links included; empty
+// when it cannot be had.
+std::string FinalPath(const std::string &path, DWORD flags) {
+  HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::string();
+  char buffer[2 * MAX_PATH];
+  const DWORD length = GetFinalPathNameByHandleA(handle, buffer, sizeof buffer, 0);
+  CloseHandle(handle);
+  return length > 0 && length < sizeof buffer ? std::string(buffer, length) : std::string();
+}
+
+}  // namespace
+#endif
+
+BOOL DeleteEntryFile(const char *directory, const char *name) {
+  const std::string path = std::string(directory) + "\\" + name;
+#ifdef _WIN32
+  // A link to a file can show as a plain file (Wine shows a link made on
+  // Linux so, and deleting it there deletes what it points to): the file is
+  // the directory's own only when it resolves to the directory and its name.
+  const std::string file = FinalPath(path, 0);
+  const std::string parent = FinalPath(directory, FILE_FLAG_BACKUP_SEMANTICS);
+  if (!file.empty() && !parent.empty() && _stricmp(file.c_str(), (parent + "\\" + name).c_str()) != 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+#endif
+  return DeleteFileA(path.c_str());
+}
+
 void RemoveDirectoryTree(const char *directory) {
   if (!directory) return;
   const DWORD attributes = GetFileAttributesA(directory);
@@ -100,7 +134,7 @@ void RemoveDirectoryTree(const char *directory) {
     else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
       RemoveDirectoryTree(path.c_str());
     else
-      DeleteFileA(path.c_str());
+      DeleteEntryFile(directory, entry.cFileName);
   } while (FindNextFileA(find, &entry));
   FindClose(find);
   RemoveDirectoryA(directory);

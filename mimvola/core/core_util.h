@@ -39,6 +39,10 @@ bool IsLink(DWORD attributes);
 // Removes the link itself: as a directory when it shows as one, else as a
 // file. What it points to stays.
 BOOL RemoveLink(const char *path, DWORD attributes);
+// Deletes the file name of the directory, unless the name is a link to a
+// file elsewhere that shows as a plain file: FALSE (5) then, and the link
+// and what it points to stay.
+BOOL DeleteEntryFile(const char *directory, const char *name);
 // The name with its extension: report.txt from C:\in\report.txt.
 std::string PathFileName(const char *path);
 // TRUE when the name opens (with no access, shared reading and writing) as

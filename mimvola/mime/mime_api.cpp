@@ -134,7 +134,7 @@ BOOL DeleteWorkDirectory(const char *path, BOOL deleteFiles) {
     } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       RemoveDirectoryTree(full);
     } else if (deleteFiles) {
-      DeleteFileA(full);
+      DeleteEntryFile(path, data.cFileName);
     } else {
       FindClose(find);
       return FALSE;

@@ -38,6 +38,8 @@ std::string LinkTree(const std::string &caseName) {
   std::ofstream(dir / "work" / "sub" / "own.tmp") << "own";
   fs::create_directory_symlink("../outside", dir / "work" / "dirlink");
   fs::create_directory_symlink("../../outside", dir / "work" / "sub" / "nested");
+  fs::create_symlink("../outside/keep.txt", dir / "work" / "filelink");
+  fs::create_symlink("../../outside/sub/deep.txt", dir / "work" / "sub" / "filelink");
   return dir.string();
 #endif
 }

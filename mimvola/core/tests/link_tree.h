@@ -4,6 +4,8 @@
 //   <case>\work\own.tmp, <case>\work\sub\own.tmp           the tree's own files
 //   <case>\work\dirlink -> ..\outside
 //   <case>\work\sub\nested -> ..\..\outside
+//   <case>\work\filelink -> ..\outside\keep.txt
+//   <case>\work\sub\filelink -> ..\..\outside\sub\deep.txt
 // Natively the test makes the tree; a program under Wine cannot make a link,
 // so CTest's setup (make_link_trees.cmake) makes every case beforehand in
 // the directory that the environment variable MIMVOLA_LINK_TREES names.
