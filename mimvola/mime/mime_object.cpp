@@ -21,8 +21,12 @@ void CopyField(char *field, size_t width, const char *text) {
   field[n] = '\0';
 }
 
-FILE *MimeObject::openStream(const char *path) {
-  FILE *stream = std::fopen(path, "wb");
+FILE *MimeObject::openStream(const char *path) { return open(path, "wb"); }
+
+FILE *MimeObject::openCreatedStream(const char *path) { return open(path, "r+b"); }
+
+FILE *MimeObject::open(const char *path, const char *mode) {
+  FILE *stream = std::fopen(path, mode);
   if (!stream) {
 #ifndef _WIN32
     SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
@@ -46,9 +50,8 @@ void MimeObject::addPart(const tagContentPart &part) {
 
 namespace {
 
-// Forms the name for number and creates it new: 1 made, 0 taken, -1 failed.
-int CreateNewTempFile(const std::string &directory, const char *prefix, uint32_t number, char (&name)[MAX_PATH + 1]) {
-  if (GetTempFileNameA(directory.c_str(), prefix, number, name) == 0) return -1;
+// 1 made, 0 taken, -1 failed.
+int CreateNewFile(const char *name) {
   HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     CloseHandle(file);
@@ -68,30 +71,23 @@ uint32_t FirstTempNumber() {
 
 }  // namespace
 
-bool MimeObject::makeTempName(const char *prefix, char *out, const char *companionPrefix, char *companionOut) {
+bool MimeObject::createTempFile(const char *path) {
+  if (CreateNewFile(path) <= 0) return false;
+  tempFiles.push_back(path);
+  return true;
+}
+
+bool MimeObject::makeTempName(const char *prefix, char *out) {
   constexpr uint32_t kNumbers = 0xFFFF;  // the names hold 16 bits; 0 is not one
   if (!nextTempNumber_) nextTempNumber_ = FirstTempNumber();
-  char name[MAX_PATH + 1] = {}, companion[MAX_PATH + 1] = {};
+  char name[MAX_PATH + 1] = {};
   for (uint32_t tries = 0; tries < kNumbers; ++tries) {
     const uint32_t number = nextTempNumber_ % kNumbers + 1;
     nextTempNumber_ = number;
-    const int made = CreateNewTempFile(workPath, prefix, number, name);
+    if (GetTempFileNameA(workPath.c_str(), prefix, number, name) == 0) return false;
+    const int made = CreateNewFile(name);
     if (made < 0) return false;
     if (made == 0) continue;
-    if (companionPrefix) {
-      const int pair = CreateNewTempFile(workPath, companionPrefix, number, companion);
-      if (pair <= 0) {
-        const DWORD error = GetLastError();
-        DeleteFileA(name);
-        if (pair < 0) {
-          SetLastError(error);
-          return false;
-        }
-        continue;
-      }
-      CopyField(companionOut, kPathWidth, companion);
-      tempFiles.push_back(companion);
-    }
     CopyField(out, kPathWidth, name);
     tempFiles.push_back(name);
     return true;

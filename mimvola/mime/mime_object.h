@@ -36,17 +36,23 @@ struct MimeObject {
   // Opens a stream "wb" and keeps it on the list; NULL with the reason as
   // last error when it cannot be opened.
   FILE *openStream(const char *path);
+  // The same for a temporary file the object has just created (empty),
+  // without truncating it: truncating makes some file systems write the
+  // file out when it is closed.
+  FILE *openCreatedStream(const char *path);
   void closeStream(FILE *stream);
   // Creates a new empty file "<prefix><hex number>.tmp" in workPath, never
   // one that exists (another object's in a shared directory), and puts its
   // name in out (kPathWidth bytes); out stays as it was on failure, with the
-  // reason as last error. With a companion prefix, a second new file with the
-  // same number is made with it into companionOut. Numbers come from a
-  // counter of the object, so the cost stays flat in the number of files.
-  bool makeTempName(const char *prefix, char *out, const char *companionPrefix = nullptr,
-                    char *companionOut = nullptr);
+  // reason as last error. Numbers come from a counter of the object, so the
+  // cost stays flat in the number of files.
+  bool makeTempName(const char *prefix, char *out);
+  // Creates the named file new, as a temporary file of the object; false
+  // when it exists or cannot be made.
+  bool createTempFile(const char *path);
 
  private:
+  FILE *open(const char *path, const char *mode);
   uint32_t nextTempNumber_ = 0;  // 0: not chosen yet
 };
 

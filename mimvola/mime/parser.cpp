@@ -248,12 +248,12 @@ bool AddLeaf(MimeObject &object, LineReader &reader, tagContentPart &part, Strea
   return true;
 }
 
-// Makes the raw file of a part that opens at opener (with its content file
-// beside it), parses the part into it and closes it.
+// Makes the raw file of a part that opens at opener, parses the part into
+// it and closes it.
 bool ParseSection(MimeObject &object, LineReader &reader, const std::string &opener, const std::string &line,
                   const LineEnd &end, int depth) {
-  char rawName[kPathWidth] = {}, contentName[kPathWidth] = {};
-  FILE *stream = object.makeTempName("raw", rawName, "cnt", contentName) ? object.openStream(rawName) : nullptr;
+  char rawName[kPathWidth] = {};
+  FILE *stream = object.makeTempName("raw", rawName) ? object.openCreatedStream(rawName) : nullptr;
   StreamWriter raw(stream);
   WriteLine(&raw, line, end);
   bool ok = ParseMimeStream(object, reader, opener.c_str(), stream ? &raw : nullptr, stream ? rawName : nullptr,
@@ -391,15 +391,16 @@ bool ParseContentType(const char *value, tagContentPart &part) {
 }
 
 bool DecodePartBody(MimeObject &object, LineReader &reader, tagContentPart &part, StreamWriter *raw) {
-  // A part's raw file was made with its content file beside it.
+  // The content file sits beside the raw file, unless another object has
+  // taken that name.
   std::string name = part.rawPath[0] ? ContentNameBesideRaw(part.rawPath) : std::string();
-  if (name.empty()) {
+  if (name.empty() || !object.createTempFile(name.c_str())) {
     char made[kPathWidth] = {};
     object.makeTempName("cnt", made);
     name = made;
   }
   CopyField(part.contentPath, name.c_str());
-  FILE *stream = object.openStream(part.contentPath);
+  FILE *stream = object.openCreatedStream(part.contentPath);
   if (!stream) return false;
   const int32_t encoding = part.encoding;
   if (encoding < kEncodingNone || encoding > kEncodingBinary) {
@@ -479,7 +480,7 @@ bool ParseMimeStream(MimeObject &object, LineReader &reader, const char *boundar
     headerIndex = object.parts.size();
     object.addPart(*part);
     if (part->contentPath[0]) {
-      headerStream = object.openStream(part->contentPath);
+      headerStream = object.openCreatedStream(part->contentPath);
       if (!headerStream) return false;
     }
     SetDefaults(*part, boundary, rawPath);

@@ -455,19 +455,28 @@ TEST_F(Parser, TemporaryFilesAreAlwaysNew) {
   char first[kPathWidth] = {};
   ASSERT_TRUE(o->makeTempName("cnt", first));
   const unsigned long n = numberOf(first);
+  // The k-th number after the first (numbers run from 1 to 0xFFFF).
+  auto after = [n](unsigned long k) { return (n + k - 1) % 0xFFFF + 1; };
   // Files of another object stand where the next names would be.
-  for (unsigned long k = n + 1; k <= n + 2; ++k) std::ofstream(nameFor("cnt", k)) << "other";
-  std::ofstream(nameFor("cnt", n + 4)) << "other";
+  for (unsigned long k : {after(1), after(2), after(4)}) std::ofstream(nameFor("cnt", k)) << "other";
   char next[kPathWidth] = {};
   ASSERT_TRUE(o->makeTempName("cnt", next));
-  EXPECT_EQ(numberOf(next), n + 3);
-  // A raw file and its content file share a number: neither may exist.
-  char raw[kPathWidth] = {}, content[kPathWidth] = {};
-  ASSERT_TRUE(o->makeTempName("raw", raw, "cnt", content));
-  EXPECT_EQ(numberOf(raw), n + 5);
-  EXPECT_EQ(numberOf(content), n + 5);
-  EXPECT_FALSE(fs::exists(nameFor("raw", n + 4)));
-  for (unsigned long k : {n + 1, n + 2, n + 4}) EXPECT_EQ(FileContents(nameFor("cnt", k).c_str()), "other");
+  EXPECT_EQ(numberOf(next), after(3));
+  // A part's content file is named after its raw file unless another file
+  // has that name: then it gets a new name of its own.
+  std::ofstream(nameFor("cnt", after(5))) << "other";
+  mimvola::MemorySource source(kAlternative);
+  mimvola::LineReader reader(source);
+  ASSERT_TRUE(mimvola::ParseMimeStream(*o, reader, nullptr, nullptr, nullptr));
+  ASSERT_EQ(o->parts.size(), 3u);
+  EXPECT_EQ(numberOf(o->parts[0].contentPath), after(4));
+  EXPECT_EQ(numberOf(o->parts[1].rawPath), after(5));
+  EXPECT_EQ(numberOf(o->parts[1].contentPath), after(6));
+  EXPECT_EQ(numberOf(o->parts[2].rawPath), after(7));
+  EXPECT_EQ(numberOf(o->parts[2].contentPath), after(7));
+  EXPECT_EQ(FileContents(o->parts[1].contentPath), "plain text");
+  for (unsigned long k : {after(1), after(2), after(4), after(5)})
+    EXPECT_EQ(FileContents(nameFor("cnt", k)), "other") << k;
 }
 
 TEST_F(Parser, TwoObjectsInOneWorkDirectoryKeepTheirOwnFiles) {
