@@ -28,6 +28,9 @@ void FormatLoginDigest(const char *text, char *out, int brackets) {
   if (text != nullptr) MD5Update(&context, reinterpret_cast<const uint8_t *>(text), static_cast<uint32_t>(std::strlen(text)));
   uint8_t digest[16];
   MD5Final(digest, &context);
+  // MD5Final clears the context with a plain store, which the compiler may
+  // drop for a context that is not read again: its buffer held the text.
+  SecureZeroMemory(&context, sizeof context);
   char *digits = brackets ? out + 1 : out;
   if (brackets) out[0] = '<';
   for (int i = 0; i < 16; ++i) std::snprintf(digits + 2 * i, 3, "%02X", digest[i]);
