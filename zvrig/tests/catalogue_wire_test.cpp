@@ -16,6 +16,7 @@ namespace {
 
 using zvrig::Arg;
 using zvrig::kProcedures;
+namespace procedure = zvrig::procedure;
 using zvrig::Reader;
 using zvrig::WireRecord;
 using zvrig::Writer;
@@ -95,7 +96,7 @@ TEST(CatalogueWire, GetDoorsMessages) {
   std::memset(doors, 0x77, sizeof doors);
   Arg args[] = {{5, nullptr}, {2, nullptr}, {0, doors}};
   uint32_t status;
-  EXPECT_EQ(request(52, args, &status), (std::vector<uint8_t>{5, 0, 0, 0, 2, 0, 0, 0}));
+  EXPECT_EQ(request(procedure::RvGetDoors, args, &status), (std::vector<uint8_t>{5, 0, 0, 0, 2, 0, 0, 0}));
   std::vector<uint8_t> bytes;
   put32(bytes, 2);
   records::Door sent[2] = {};
@@ -107,7 +108,7 @@ TEST(CatalogueWire, GetDoorsMessages) {
   bytes.insert(bytes.end(), raw, raw + sizeof sent);
   put32(bytes, 0);
   ASSERT_EQ(bytes.size(), 264u);
-  EXPECT_EQ(reply(52, args, bytes), 0u);
+  EXPECT_EQ(reply(procedure::RvGetDoors, args, bytes), 0u);
   EXPECT_EQ(std::memcmp(doors, sent, sizeof sent), 0);
 }
 
@@ -119,7 +120,7 @@ TEST(CatalogueWire, GroupsOfFilesDecodeWithTheConferenceGroupLayout) {
   put32(bytes, 1);
   for (int i = 0; i < 64; ++i) bytes.push_back(uint8_t(i + 1));
   put32(bytes, 0);
-  EXPECT_EQ(reply(46, args, bytes), 0u);
+  EXPECT_EQ(reply(procedure::RvGetFileGroups, args, bytes), 0u);
   EXPECT_EQ(std::memcmp(groups, bytes.data() + 4, 64), 0);
 }
 
@@ -135,7 +136,7 @@ TEST(CatalogueWire, FindDataLeavesItsLastTwoBytes) {
   bytes.push_back(0xEE);
   put32(bytes, 42);
   put32(bytes, 0);
-  EXPECT_EQ(reply(72, args, bytes), 0u);
+  EXPECT_EQ(reply(procedure::RvFindFirstFile, args, bytes), 0u);
   EXPECT_EQ(handle, 42);
   EXPECT_EQ(std::memcmp(&find, bytes.data(), 318), 0);
   const uint8_t *tail = reinterpret_cast<const uint8_t *>(&find) + 318;
@@ -161,7 +162,7 @@ TEST(CatalogueWire, MainConfigurationMemberByMember) {
   records::FullRigvane r = randomRigvane(random);
   uint32_t status;
   Arg args[] = {{0, &r}};
-  const std::vector<uint8_t> body = request(14, args, &status);
+  const std::vector<uint8_t> body = request(procedure::RvUpdateRigvane, args, &status);
   ASSERT_EQ(status, 0u);
   // Every member at its memory offset: the wire equals memory whose
   // enumerations have no high bytes.
@@ -174,7 +175,7 @@ TEST(CatalogueWire, MainConfigurationMemberByMember) {
   records::FullRigvane back;
   std::memset(&back, 0xFF, sizeof back);  // high bytes of the enumerations filled by widening
   Arg backArgs[] = {{0, &back}};
-  EXPECT_EQ(reply(14, backArgs, bytes), 0u);
+  EXPECT_EQ(reply(procedure::RvUpdateRigvane, backArgs, bytes), 0u);
   EXPECT_EQ(std::memcmp(&back, &r, sizeof r), 0);
 }
 
@@ -194,7 +195,7 @@ TEST(CatalogueWire, MainConfigurationEnumerationOutOfRange) {
       std::memcpy(reinterpret_cast<uint8_t *>(&r) + offset, &value, 4);
       Arg args[] = {{0, &r}};
       uint32_t status;
-      const std::vector<uint8_t> body = request(14, args, &status);
+      const std::vector<uint8_t> body = request(procedure::RvUpdateRigvane, args, &status);
       EXPECT_EQ(status, value == 2 ? 0u : 1781u) << "enumeration at " << offset << " = " << value;
       if (value == 2) {
         EXPECT_EQ(body[offset], 2) << offset;

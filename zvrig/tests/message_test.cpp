@@ -17,6 +17,7 @@ using records::FieldKind;
 using records::RecordDesc;
 using zvrig::Arg;
 using zvrig::kProcedures;
+namespace procedure = zvrig::procedure;
 using zvrig::Reader;
 using zvrig::WireRecord;
 using zvrig::Writer;
@@ -68,7 +69,7 @@ TEST(Message, GetDoorsLayout) {
   std::memset(doors, 0x77, sizeof doors);
   Arg args[] = {{5, nullptr}, {2, nullptr}, {0, doors}};
   uint32_t status;
-  EXPECT_EQ(request(52, args, &status), (std::vector<uint8_t>{5, 0, 0, 0, 2, 0, 0, 0}));
+  EXPECT_EQ(request(procedure::RvGetDoors, args, &status), (std::vector<uint8_t>{5, 0, 0, 0, 2, 0, 0, 0}));
   EXPECT_EQ(status, 0u);
 
   std::vector<uint8_t> bytes;
@@ -76,7 +77,7 @@ TEST(Message, GetDoorsLayout) {
   for (int i = 0; i < 256; ++i) bytes.push_back(uint8_t(i));
   put32(bytes, 0);
   ASSERT_EQ(bytes.size(), 264u);
-  EXPECT_EQ(reply(52, args, bytes), 0u);
+  EXPECT_EQ(reply(procedure::RvGetDoors, args, bytes), 0u);
   for (int i = 0; i < 256; ++i) ASSERT_EQ(doors[i / 128][i % 128], uint8_t(i)) << "door byte " << i;
   for (int i = 0; i < 128; ++i) ASSERT_EQ(doors[2][i], 0x77) << "third door touched at " << i;
 }
@@ -85,7 +86,7 @@ TEST(Message, GetGroupNamesLayout) {
   char names[3][24];
   Arg args[] = {{3, nullptr}, {0, names}};
   uint32_t status;
-  EXPECT_EQ(request(6, args, &status), (std::vector<uint8_t>{3, 0, 0, 0}));
+  EXPECT_EQ(request(procedure::RvGetGroupNames, args, &status), (std::vector<uint8_t>{3, 0, 0, 0}));
   std::vector<uint8_t> bytes;
   put32(bytes, 3);
   put32(bytes, 24);
@@ -96,7 +97,7 @@ TEST(Message, GetGroupNamesLayout) {
   }
   put32(bytes, 0);
   ASSERT_EQ(bytes.size(), 84u);
-  EXPECT_EQ(reply(6, args, bytes), 0u);
+  EXPECT_EQ(reply(procedure::RvGetGroupNames, args, bytes), 0u);
   EXPECT_STREQ(names[0], "Sysops");
   EXPECT_STREQ(names[1], "Members");
   EXPECT_EQ(std::string(names[2], 24), "Exactly24CharactersLong!");
@@ -114,7 +115,7 @@ TEST(Message, FindFirstFileLayout) {
   put32(expected, 0);
   put32(expected, 11);
   expected.insert(expected.end(), path, path + 11);
-  EXPECT_EQ(request(72, args, &status), expected);
+  EXPECT_EQ(request(procedure::RvFindFirstFile, args, &status), expected);
 
   std::vector<uint8_t> bytes(318, 0x44);
   bytes.push_back(0);
@@ -122,7 +123,7 @@ TEST(Message, FindFirstFileLayout) {
   put32(bytes, 0x1234);
   put32(bytes, 0);
   ASSERT_EQ(bytes.size(), 328u);
-  EXPECT_EQ(reply(72, args, bytes), 0u);
+  EXPECT_EQ(reply(procedure::RvFindFirstFile, args, bytes), 0u);
   EXPECT_EQ(handle, 0x1234);
   for (int i = 0; i < 318; ++i) ASSERT_EQ(find[i], 0x44) << "find byte " << i;
   EXPECT_EQ(find[318], 0x33);
@@ -141,24 +142,24 @@ TEST(Message, ArraysBeforeTheirCountAndStrings) {
     std::vector<Arg> args;
     std::vector<uint8_t> body;
   } cases[] = {
-      {"SetMultipleObjectFlags", 10, {{9, nullptr}, {0, objects}, {0, flags}, {2, nullptr}},
+      {"SetMultipleObjectFlags", procedure::RvSetMultipleObjectFlags, {{9, nullptr}, {0, objects}, {0, flags}, {2, nullptr}},
        {9, 0, 0, 0, 2, 0, 0, 0, 7, 0, 0, 0, 8, 0, 0, 0, 2, 0, 0, 0, 0x10, 0, 0, 0, 0x20, 0, 0, 0, 2, 0, 0, 0}},
-      {"SetObjectFlagsInGroups", 12, {{9, nullptr}, {0, flags}, {2, nullptr}},
+      {"SetObjectFlagsInGroups", procedure::RvSetObjectFlagsInGroups, {{9, nullptr}, {0, flags}, {2, nullptr}},
        {9, 0, 0, 0, 2, 0, 0, 0, 0x10, 0, 0, 0, 0x20, 0, 0, 0, 2, 0, 0, 0}},
-      {"SetConferenceGroupBits", 35, {{1, nullptr}, {3, nullptr}, {0, bits}},
+      {"SetConferenceGroupBits", procedure::RvSetConferenceGroupBits, {{1, nullptr}, {3, nullptr}, {0, bits}},
        {1, 0, 0, 0, 3, 0, 0, 0, 3, 0, 0, 0, 1, 0, 1}},
-      {"SetConferenceGroupBits, none", 35, {{1, nullptr}, {0, nullptr}, {0, bits}},
+      {"SetConferenceGroupBits, none", procedure::RvSetConferenceGroupBits, {{1, nullptr}, {0, nullptr}, {0, bits}},
        {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"CheckPath with an empty path", 1, {{0, empty}, {4, nullptr}},
+      {"CheckPath with an empty path", procedure::RvCheckPath, {{0, empty}, {4, nullptr}},
        {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0}},
-      {"CloneGroup", 4, {{6, nullptr}, {0, a}, {0, flags}},
+      {"CloneGroup", procedure::RvCloneGroup, {{6, nullptr}, {0, a}, {0, flags}},
        {6, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 'a', 'b', 0}},
-      {"SetConfigFileVar aligns each string", 70, {{0, a}, {0, empty}, {0, a}, {0, empty}},
+      {"SetConfigFileVar aligns each string", procedure::RvSetConfigFileVar, {{0, a}, {0, empty}, {0, a}, {0, empty}},
        {3, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 'a', 'b', 0, 0,
         1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
         3, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 'a', 'b', 0, 0,
         1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
-      {"ReloadDomainConfig", 71, {}, {}},
+      {"ReloadDomainConfig", procedure::RvReloadDomainConfig, {}, {}},
   };
   for (const auto &c : cases) {
     uint32_t status;
@@ -176,18 +177,18 @@ TEST(Message, NullReferenceParameters) {
     uint32_t procedure;
     std::vector<Arg> args;
   } cases[] = {
-      {"AddDoor, no record", 53, {{0, nullptr}, {0, &value}}},
-      {"AddDoor, no out value", 53, {{0, door}, {0, nullptr}}},
-      {"GetDoors, no buffer even for 0", 52, {{0, nullptr}, {0, nullptr}, {0, nullptr}}},
-      {"Login, no string", 0, {{0, nullptr}}},
-      {"GetGroupCount, no out value", 5, {{0, nullptr}}},
-      {"GetGroupNames, no names", 6, {{1, nullptr}, {0, nullptr}}},
-      {"SetDomainConfigVar, third string", 69, {{0, text}, {0, text}, {0, nullptr}, {0, text}}},
+      {"AddDoor, no record", procedure::RvAddDoor, {{0, nullptr}, {0, &value}}},
+      {"AddDoor, no out value", procedure::RvAddDoor, {{0, door}, {0, nullptr}}},
+      {"GetDoors, no buffer even for 0", procedure::RvGetDoors, {{0, nullptr}, {0, nullptr}, {0, nullptr}}},
+      {"Login, no string", procedure::RvLogin, {{0, nullptr}}},
+      {"GetGroupCount, no out value", procedure::RvGetGroupCount, {{0, nullptr}}},
+      {"GetGroupNames, no names", procedure::RvGetGroupNames, {{1, nullptr}, {0, nullptr}}},
+      {"SetDomainConfigVar, third string", procedure::RvSetDomainConfigVar, {{0, text}, {0, text}, {0, nullptr}, {0, text}}},
   };
   for (const auto &c : cases)
     EXPECT_EQ(zvrig::checkArguments(kProcedures[c.procedure], c.args.data()), 1780u) << c.name;
   Arg fine[] = {{0, door}, {0, &value}};
-  EXPECT_EQ(zvrig::checkArguments(kProcedures[53], fine), 0u);
+  EXPECT_EQ(zvrig::checkArguments(kProcedures[procedure::RvAddDoor], fine), 0u);
 }
 
 TEST(Message, NegativeCountsAreRefused) {
@@ -200,16 +201,16 @@ TEST(Message, NegativeCountsAreRefused) {
     std::vector<Arg> args;
     uint32_t status;
   } cases[] = {
-      {"GetDoors, count -1", 52, {{0, nullptr}, {-1, nullptr}, {0, bytes}}, 87},
-      {"GetDoors, lowest count", 52, {{0, nullptr}, {INT32_MIN, nullptr}, {0, bytes}}, 87},
-      {"GetDoors, first -1 is the server's to judge", 52, {{-1, nullptr}, {1, nullptr}, {0, bytes}}, 0},
-      {"GetDoorNames, count -2", 51, {{0, nullptr}, {-2, nullptr}, {0, names}}, 87},
-      {"SetConferenceGroupBits, count -1", 35, {{0, nullptr}, {-1, nullptr}, {0, bytes}}, 87},
-      {"GetMultipleObjectFlags, count -1", 8, {{1, nullptr}, {0, longs}, {-1, nullptr}, {0, longs}}, 87},
-      {"SetMultipleObjectFlags, count -4", 10, {{1, nullptr}, {0, longs}, {0, longs}, {-4, nullptr}}, 87},
-      {"GetGroupNames, count -1", 6, {{-1, nullptr}, {0, names}}, 87},
-      {"GetObjectFlagsInGroups, count 0", 11, {{1, nullptr}, {0, longs}, {0, nullptr}}, 0},
-      {"null pointer first", 52, {{0, nullptr}, {-1, nullptr}, {0, nullptr}}, 1780},
+      {"GetDoors, count -1", procedure::RvGetDoors, {{0, nullptr}, {-1, nullptr}, {0, bytes}}, 87},
+      {"GetDoors, lowest count", procedure::RvGetDoors, {{0, nullptr}, {INT32_MIN, nullptr}, {0, bytes}}, 87},
+      {"GetDoors, first -1 is the server's to judge", procedure::RvGetDoors, {{-1, nullptr}, {1, nullptr}, {0, bytes}}, 0},
+      {"GetDoorNames, count -2", procedure::RvGetDoorNames, {{0, nullptr}, {-2, nullptr}, {0, names}}, 87},
+      {"SetConferenceGroupBits, count -1", procedure::RvSetConferenceGroupBits, {{0, nullptr}, {-1, nullptr}, {0, bytes}}, 87},
+      {"GetMultipleObjectFlags, count -1", procedure::RvGetMultipleObjectFlags, {{1, nullptr}, {0, longs}, {-1, nullptr}, {0, longs}}, 87},
+      {"SetMultipleObjectFlags, count -4", procedure::RvSetMultipleObjectFlags, {{1, nullptr}, {0, longs}, {0, longs}, {-4, nullptr}}, 87},
+      {"GetGroupNames, count -1", procedure::RvGetGroupNames, {{-1, nullptr}, {0, names}}, 87},
+      {"GetObjectFlagsInGroups, count 0", procedure::RvGetObjectFlagsInGroups, {{1, nullptr}, {0, longs}, {0, nullptr}}, 0},
+      {"null pointer first", procedure::RvGetDoors, {{0, nullptr}, {-1, nullptr}, {0, nullptr}}, 1780},
   };
   for (const auto &c : cases)
     EXPECT_EQ(zvrig::checkArguments(kProcedures[c.procedure], c.args.data()), c.status) << c.name;
@@ -226,12 +227,12 @@ TEST(Message, RequestThatCannotFitOneMessageIsRefused) {
     uint32_t status;
     uint32_t length;
   } cases[] = {
-      {"2^31 - 1 longs", 8, {{1, nullptr}, {0, longs}, {INT32_MAX, nullptr}, {0, longs}}, 87, 0},
-      {"2^30 longs twice", 10, {{1, nullptr}, {0, longs}, {0, longs}, {1 << 30, nullptr}}, 87, 0},
-      {"2^30 longs, just too many", 12, {{1, nullptr}, {0, longs}, {1 << 30, nullptr}}, 87, 0},
-      {"2^31 - 1 bytes fit", 35, {{0, nullptr}, {INT32_MAX, nullptr}, {0, bytes}}, 0,
+      {"2^31 - 1 longs", procedure::RvGetMultipleObjectFlags, {{1, nullptr}, {0, longs}, {INT32_MAX, nullptr}, {0, longs}}, 87, 0},
+      {"2^30 longs twice", procedure::RvSetMultipleObjectFlags, {{1, nullptr}, {0, longs}, {0, longs}, {1 << 30, nullptr}}, 87, 0},
+      {"2^30 longs, just too many", procedure::RvSetObjectFlagsInGroups, {{1, nullptr}, {0, longs}, {1 << 30, nullptr}}, 87, 0},
+      {"2^31 - 1 bytes fit", procedure::RvSetConferenceGroupBits, {{0, nullptr}, {INT32_MAX, nullptr}, {0, bytes}}, 0,
        uint32_t(zvrig::kContextHandleSize) + 12 + INT32_MAX},
-      {"one long", 12, {{1, nullptr}, {0, longs}, {1, nullptr}}, 0, uint32_t(zvrig::kContextHandleSize) + 16},
+      {"one long", procedure::RvSetObjectFlagsInGroups, {{1, nullptr}, {0, longs}, {1, nullptr}}, 0, uint32_t(zvrig::kContextHandleSize) + 16},
   };
   for (const auto &c : cases) {
     uint32_t length = 0;
@@ -270,20 +271,20 @@ TEST(Message, RepliesRefused) {
     std::vector<uint8_t> bytes;
     uint32_t status;
   } cases[] = {
-      {"more flags than asked", 11, {{0, nullptr}, {0, flags}, {2, nullptr}},
+      {"more flags than asked", procedure::RvGetObjectFlagsInGroups, {{0, nullptr}, {0, flags}, {2, nullptr}},
        {3, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0}, 1783},
-      {"status missing", 11, {{0, nullptr}, {0, flags}, {2, nullptr}},
+      {"status missing", procedure::RvGetObjectFlagsInGroups, {{0, nullptr}, {0, flags}, {2, nullptr}},
        {2, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}, 1783},
-      {"flags cut short", 11, {{0, nullptr}, {0, flags}, {2, nullptr}}, {2, 0, 0, 0, 1, 0, 0, 0}, 1783},
-      {"more doors than asked", 52, {{0, nullptr}, {1, nullptr}, {0, doors}}, std::vector<uint8_t>(4 + 256 + 4, 0),
+      {"flags cut short", procedure::RvGetObjectFlagsInGroups, {{0, nullptr}, {0, flags}, {2, nullptr}}, {2, 0, 0, 0, 1, 0, 0, 0}, 1783},
+      {"more doors than asked", procedure::RvGetDoors, {{0, nullptr}, {1, nullptr}, {0, doors}}, std::vector<uint8_t>(4 + 256 + 4, 0),
        1783},
-      {"names of another width", 51, {{0, nullptr}, {2, nullptr}, {0, names}},
+      {"names of another width", procedure::RvGetDoorNames, {{0, nullptr}, {2, nullptr}, {0, names}},
        {1, 0, 0, 0, 24, 0, 0, 0}, 1783},
-      {"empty reply", 5, {{0, flags}}, {}, 1783},
-      {"server's status", 11, {{0, nullptr}, {0, flags}, {2, nullptr}}, {0, 0, 0, 0, 5, 0, 0, 0}, 5},
+      {"empty reply", procedure::RvGetGroupCount, {{0, flags}}, {}, 1783},
+      {"server's status", procedure::RvGetObjectFlagsInGroups, {{0, nullptr}, {0, flags}, {2, nullptr}}, {0, 0, 0, 0, 5, 0, 0, 0}, 5},
   };
   for (auto c : cases) {
-    if (c.procedure == 52) c.bytes[0] = 2;
+    if (c.procedure == procedure::RvGetDoors) c.bytes[0] = 2;
     std::memset(doors, 0x66, sizeof doors);
     std::memset(names, 0x66, sizeof names);
     for (int &f : flags) f = -1;
@@ -299,9 +300,9 @@ TEST(Message, CountOfZeroSendsAndReceivesOnlyTheMaximumCount) {
   uint8_t door[128];
   char names[1][16];
   Arg doorArgs[] = {{1, nullptr}, {0, nullptr}, {0, door}};
-  EXPECT_EQ(reply(52, doorArgs, {0, 0, 0, 0, 0, 0, 0, 0}), 0u);
+  EXPECT_EQ(reply(procedure::RvGetDoors, doorArgs, {0, 0, 0, 0, 0, 0, 0, 0}), 0u);
   Arg nameArgs[] = {{1, nullptr}, {0, nullptr}, {0, names}};
-  EXPECT_EQ(reply(16, nameArgs, {0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0}), 0u);
+  EXPECT_EQ(reply(procedure::RvGetComputerConfigNames, nameArgs, {0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0}), 0u);
 }
 
 TEST(ProcedureTable, CountsPointAtLongs) {
