@@ -502,4 +502,53 @@ TEST_F(Dll, DeletingAWorkPathNeverFollowsALink) {
   }
 }
 
+// Holds all the address space the process could still reserve, so that the
+// next allocation that needs fresh memory fails (the heap keeps what it has
+// free). Given back when it goes.
+class AddressSpaceTaken {
+ public:
+  AddressSpaceTaken() {
+    for (SIZE_T size = SIZE_T(1) << 30; size >= 64 * 1024 && count_ < kSlots;) {
+      if (void *p = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS))
+        taken_[count_++] = p;
+      else
+        size /= 2;
+    }
+  }
+  ~AddressSpaceTaken() {
+    for (size_t i = 0; i < count_; ++i) VirtualFree(taken_[i], 0, MEM_RELEASE);
+  }
+  bool complete() const { return count_ < kSlots; }
+
+ private:
+  static constexpr size_t kSlots = 4096;
+  void *taken_[kSlots];
+  size_t count_ = 0;
+};
+
+TEST_F(Dll, AFailedAllocationIsTheCreateCallsFailureWithError8) {
+  // A header line of 16 MB: reading it needs memory that cannot be had.
+  {
+    std::ofstream message(dir_ / "huge.eml", std::ios::binary);
+    message << "Subject: " << std::string(16 << 20, 'x') << "\r\n\r\nbody\r\n";
+  }
+  const std::string file = (dir_ / "huge.eml").string();
+  HMIMEOBJECT made;
+  DWORD error;
+  bool complete;
+  {
+    // No test macro while the space is held: they may need memory.
+    AddressSpaceTaken taken;
+    complete = taken.complete();
+    SetLastError(0);
+    made = CreateMimeObjectLocalFile(file.c_str(), "", work_.c_str());
+    error = GetLastError();
+  }
+  ASSERT_TRUE(complete);
+  EXPECT_EQ(made, nullptr);
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_TRUE(fs::is_empty(dir_ / "work")) << "temporary files left";
+  if (made) DeleteMimeObject(made);
+}
+
 }  // namespace
