@@ -2,14 +2,13 @@
 // arguments. The MIME and copy groups read the scratch directories from
 // ZV_BENCH_TMPFS and ZV_BENCH_DISK; ZV_BENCH_ROUNDS sets the rounds,
 // ZV_BENCH_FILTER picks the workloads whose name holds its text.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "benches.h"
-
-#include <algorithm>
 
 int main(int argc, char **argv) {
   bench::Settings settings;
@@ -23,7 +22,7 @@ int main(int argc, char **argv) {
       if (!std::strcmp(argv[i], group)) return true;
     return false;
   };
-  std::printf("%d rounds a workload, each in a process of its own; ratio = our median speed / the anchor's\n",
+  std::printf("%d rounds a workload, each round in a process of its own; ratio = our median speed / the anchor's\n",
               settings.rounds);
   if (wanted("codec")) bench::RunCodecBenches(settings);
   if ((wanted("mime") || wanted("copy")) && (!tmpfs || !disk)) {

@@ -92,6 +92,7 @@ void RunIn(const Settings &settings, const std::string &dir, const std::string &
   double perRun1000 = 0, perRun8000 = 0;
   for (const auto &m : kMessages) {
     const fs::path message = fs::path(dir) / m.file;
+    if (!settings.filter.empty() && std::string(m.name).find(settings.filter) == std::string::npos) continue;
     if (!fs::exists(message)) {
       std::printf("%-38s missing: run make_workloads.py\n", m.name);
       continue;

@@ -49,9 +49,11 @@ fi
 
 export ZV_BENCH_ROUNDS=${BENCH_ROUNDS:-5} ZV_BENCH_FILTER=${BENCH_FILTER:-}
 export ZV_BENCH_TMPFS=$tmpfs ZV_BENCH_DISK=$disk
-native=()
-for g in codec mime copy; do wants $g && native+=($g); done
-[ ${#native[@]} -eq 0 ] || "$tree/bin/zv_bench" "${native[@]}"
+# One driver process a group, so that no group's buffers count in the peak
+# memory of the next one's rounds.
+for g in codec mime copy; do
+  if wants $g; then "$tree/bin/zv_bench" $g; fi
+done
 
 if wants php; then
   module=$tree/bin/php_zvgate.so
