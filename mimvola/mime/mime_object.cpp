@@ -4,11 +4,19 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unordered_set>
 
 #include "string_util.h"
 #include "text.h"
 #include "zvwin.h"
+
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace mimvola {
 
@@ -21,12 +29,8 @@ void CopyField(char *field, size_t width, const char *text) {
   field[n] = '\0';
 }
 
-FILE *MimeObject::openStream(const char *path) { return open(path, "wb"); }
-
-FILE *MimeObject::openCreatedStream(const char *path) { return open(path, "r+b"); }
-
-FILE *MimeObject::open(const char *path, const char *mode) {
-  FILE *stream = std::fopen(path, mode);
+FILE *MimeObject::openStream(const char *path) {
+  FILE *stream = std::fopen(path, "wb");
   if (!stream) {
 #ifndef _WIN32
     SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
@@ -50,15 +54,31 @@ void MimeObject::addPart(const tagContentPart &part) {
 
 namespace {
 
-// 1 made, 0 taken, -1 failed.
-int CreateNewFile(const char *name) {
-  HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    CloseHandle(file);
-    return 1;
+// Creates name new and opens it for writing in one step (a file opened
+// again and truncated would be written out at close by some file systems);
+// NULL with the reason as last error, ERROR_FILE_EXISTS when it exists.
+FILE *CreateNewStream(const char *name) {
+#ifdef _WIN32
+  const int fd = _open(name, _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0) {
+    if (errno == EEXIST) SetLastError(ERROR_FILE_EXISTS);
+    return nullptr;
   }
-  const DWORD error = GetLastError();
-  return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? 0 : -1;
+  FILE *stream = _fdopen(fd, "wb");
+  if (!stream) _close(fd);
+#else
+  const int fd = ::open(name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    SetLastError(errno == EEXIST                      ? ERROR_FILE_EXISTS
+                 : errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
+                                                       : ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  FILE *stream = fdopen(fd, "wb");
+  if (!stream) ::close(fd);
+#endif
+  if (!stream) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return stream;
 }
 
 // A first number for an object's names: apart from those of the objects made
@@ -71,29 +91,37 @@ uint32_t FirstTempNumber() {
 
 }  // namespace
 
-bool MimeObject::createTempFile(const char *path) {
-  if (CreateNewFile(path) <= 0) return false;
+FILE *MimeObject::createStream(const char *path) {
+  FILE *stream = CreateNewStream(path);
+  if (!stream) return nullptr;
   tempFiles.push_back(path);
-  return true;
+  openStreams.push_back(stream);
+  return stream;
 }
 
-bool MimeObject::makeTempName(const char *prefix, char *out) {
+FILE *MimeObject::createTempStream(const char *prefix, char *out) {
   constexpr uint32_t kNumbers = 0xFFFF;  // the names hold 16 bits; 0 is not one
   if (!nextTempNumber_) nextTempNumber_ = FirstTempNumber();
   char name[MAX_PATH + 1] = {};
   for (uint32_t tries = 0; tries < kNumbers; ++tries) {
     const uint32_t number = nextTempNumber_ % kNumbers + 1;
     nextTempNumber_ = number;
-    if (GetTempFileNameA(workPath.c_str(), prefix, number, name) == 0) return false;
-    const int made = CreateNewFile(name);
-    if (made < 0) return false;
-    if (made == 0) continue;
-    CopyField(out, kPathWidth, name);
-    tempFiles.push_back(name);
-    return true;
+    if (GetTempFileNameA(workPath.c_str(), prefix, number, name) == 0) return nullptr;
+    if (FILE *stream = createStream(name)) {
+      CopyField(out, kPathWidth, name);
+      return stream;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) return nullptr;
   }
   SetLastError(ERROR_FILE_EXISTS);
-  return false;
+  return nullptr;
+}
+
+bool MimeObject::makeTempName(const char *prefix, char *out) {
+  FILE *stream = createTempStream(prefix, out);
+  if (!stream) return false;
+  closeStream(stream);
+  return true;
 }
 
 MimeObject *NewMimeObject(const char *workPath) {

@@ -36,23 +36,20 @@ struct MimeObject {
   // Opens a stream "wb" and keeps it on the list; NULL with the reason as
   // last error when it cannot be opened.
   FILE *openStream(const char *path);
-  // The same for a temporary file the object has just created (empty),
-  // without truncating it: truncating makes some file systems write the
-  // file out when it is closed.
-  FILE *openCreatedStream(const char *path);
   void closeStream(FILE *stream);
-  // Creates a new empty file "<prefix><hex number>.tmp" in workPath, never
-  // one that exists (another object's in a shared directory), and puts its
-  // name in out (kPathWidth bytes); out stays as it was on failure, with the
-  // reason as last error. Numbers come from a counter of the object, so the
-  // cost stays flat in the number of files.
+  // Creates a new file "<prefix><hex number>.tmp" in workPath, never one
+  // that exists (another object's in a shared directory), opens it for
+  // writing (on the list) and puts its name in out (kPathWidth bytes); NULL
+  // with the reason as last error, out as it was. Numbers come from a
+  // counter of the object, so the cost stays flat in the number of files.
+  FILE *createTempStream(const char *prefix, char *out);
+  // The same for a temporary file of a given name; NULL when it exists
+  // (ERROR_FILE_EXISTS) or cannot be made.
+  FILE *createStream(const char *path);
+  // A new empty temporary file as createTempStream makes it, closed.
   bool makeTempName(const char *prefix, char *out);
-  // Creates the named file new, as a temporary file of the object; false
-  // when it exists or cannot be made.
-  bool createTempFile(const char *path);
 
  private:
-  FILE *open(const char *path, const char *mode);
   uint32_t nextTempNumber_ = 0;  // 0: not chosen yet
 };
 

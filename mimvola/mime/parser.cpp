@@ -253,7 +253,7 @@ bool AddLeaf(MimeObject &object, LineReader &reader, tagContentPart &part, Strea
 bool ParseSection(MimeObject &object, LineReader &reader, const std::string &opener, const std::string &line,
                   const LineEnd &end, int depth) {
   char rawName[kPathWidth] = {};
-  FILE *stream = object.makeTempName("raw", rawName) ? object.openCreatedStream(rawName) : nullptr;
+  FILE *stream = object.createTempStream("raw", rawName);
   StreamWriter raw(stream);
   WriteLine(&raw, line, end);
   bool ok = ParseMimeStream(object, reader, opener.c_str(), stream ? &raw : nullptr, stream ? rawName : nullptr,
@@ -394,13 +394,13 @@ bool DecodePartBody(MimeObject &object, LineReader &reader, tagContentPart &part
   // The content file sits beside the raw file, unless another object has
   // taken that name.
   std::string name = part.rawPath[0] ? ContentNameBesideRaw(part.rawPath) : std::string();
-  if (name.empty() || !object.createTempFile(name.c_str())) {
+  FILE *stream = name.empty() ? nullptr : object.createStream(name.c_str());
+  if (!stream) {
     char made[kPathWidth] = {};
-    object.makeTempName("cnt", made);
+    stream = object.createTempStream("cnt", made);
     name = made;
   }
   CopyField(part.contentPath, name.c_str());
-  FILE *stream = object.openCreatedStream(part.contentPath);
   if (!stream) return false;
   const int32_t encoding = part.encoding;
   if (encoding < kEncodingNone || encoding > kEncodingBinary) {
@@ -475,14 +475,12 @@ bool ParseMimeStream(MimeObject &object, LineReader &reader, const char *boundar
   FILE *headerStream = nullptr;
   size_t headerIndex = 0;
   if (top) {
-    object.makeTempName("rfc", part->contentPath);
+    // Without a header file the header lines are not kept, and the body's
+    // content file decides whether the parse can go on.
+    headerStream = object.createTempStream("rfc", part->contentPath);
     part->encoding = kEncoding7bit;
     headerIndex = object.parts.size();
     object.addPart(*part);
-    if (part->contentPath[0]) {
-      headerStream = object.openCreatedStream(part->contentPath);
-      if (!headerStream) return false;
-    }
     SetDefaults(*part, boundary, rawPath);
   }
   StreamWriter headerFile(headerStream);
