@@ -51,7 +51,10 @@ done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 if [ $status -ne 0 ]; then
-  for tree in "${trees[@]}"; do grep -B2 -A8 -E 'error|Error' "build/$tree.build.log" | head -60; done
+  # A log without an error line (a killed compiler, a failed link step) shows its end.
+  for tree in "${trees[@]}"; do
+    { grep -B2 -A8 -E 'error|Error' "build/$tree.build.log" || tail -20 "build/$tree.build.log"; } | head -60 || true
+  done
   echo "build failed; logs in build/*.build.log" >&2
   exit 1
 fi
