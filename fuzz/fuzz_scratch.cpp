@@ -63,22 +63,22 @@ std::vector<std::string> DirectoryEntries(const std::string &path) {
 namespace {
 
 // argv's file names made absolute, so that they still name the same files
-// from another directory: the program, the inputs and corpora, and the
-// values of the flags that name files.
+// from another directory: the inputs and corpora, and the values of the
+// flags that name files. libFuzzer forbids changing argv[0], so a program
+// started by a relative name cannot start its own helpers (-fork,
+// -minimize_crash) from there.
 void MakeArgumentsAbsolute(int argc, char **argv) {
   static std::vector<std::string> kept;
   kept.reserve(argc);
   const std::string here = std::filesystem::current_path().string() + "/";
   const char *const fileFlags[] = {"-artifact_prefix=", "-exact_artifact_path=", "-dict=", "-features_dir="};
-  for (int i = 0; i < argc; ++i) {
+  for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     size_t name = 0;
     if (arg[0] == '-') {
       name = std::string::npos;
       for (const char *flag : fileFlags)
         if (arg.rfind(flag, 0) == 0) name = std::strlen(flag);
-    } else if (i == 0 && arg.find('/') == std::string::npos) {
-      continue;  // found on PATH
     }
     if (name == std::string::npos || name >= arg.size() || arg[name] == '/') continue;
     arg.insert(name, here);

@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "file_contents.h"
 #include "fuzz_check.h"
 #include "fuzz_scratch.h"
 #include "mime_api.h"
@@ -27,15 +26,16 @@ using mimvola::MimeObject;
 const char *const kBodyTextOptions[] = {"", "plain", "html", "plain;rfc", "plain;norfc", "HTML;RFC", "html;norfc",
                                         "enriched", ";rfc"};
 
+// The files and work directories of this process, in its scratch directory.
 struct Places {
   std::string root, message, work, rewrittenWork, out;
 };
 
-Places scratch;
+Places places;
 
 void MakePlaces(int argc, char **argv) {
   fuzzing::EnterScratchDirectory("mime", argc, argv);
-  Places &p = scratch;
+  Places &p = places;
   p.root = fuzzing::ScratchDirectory();
   p.message = p.root + "/message.eml";
   p.work = p.root + "/work/";
@@ -43,13 +43,6 @@ void MakePlaces(int argc, char **argv) {
   p.out = p.root + "/out.eml";
   fuzzing::MakeDirectory(p.work);
   fuzzing::MakeDirectory(p.rewrittenWork);
-}
-
-const Places &Scratch() { return scratch; }
-
-std::string ReadFile(const char *path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 MimeObject *Parse(const std::string &file, const std::string &work) {
@@ -117,13 +110,13 @@ std::vector<Leaf> Leaves(const MimeObject &object, int flags) {
     if ((flags & 2) && mimvola::PartIsAttachment(part)) continue;
     std::string subtype = part.subtype;
     for (char &c : subtype) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    leaves.push_back({part.type, subtype, LineEndsAsLf(ReadFile(part.contentPath))});
+    leaves.push_back({part.type, subtype, LineEndsAsLf(FileContents(part.contentPath))});
   }
   return leaves;
 }
 
 void CheckRoundTrip(MimeObject &object, int flags) {
-  const Places &p = Scratch();
+  const Places &p = places;
   const int written = mimvola::MakeMimeFile(object, p.out.c_str(), flags, nullptr, nullptr);
   ZV_FUZZ_CHECK(written == -1, "the writer failed with flags %d (error %u)", flags, unsigned(GetLastError()));
   MimeObject *again = Parse(p.out, p.rewrittenWork);
@@ -148,7 +141,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  const Places &p = Scratch();
+  const Places &p = places;
   const size_t openBefore = fuzzing::OpenFileCount();
   fuzzing::WriteFile(p.message, data, size);
 

@@ -10,12 +10,11 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "file_contents.h"
 #include "fuzz_check.h"
 #include "records.h"
 
@@ -87,8 +86,7 @@ Engine *engine;
 // Every gateway call of the library's header, scripted: by turns a failure
 // with an error code, and a success that does nothing (no record filled).
 void ScriptEveryGatewayCall() {
-  std::ifstream header(ZV_GATEWAY_HEADER);
-  const std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
+  const std::string text = FileContents(ZV_GATEWAY_HEADER);
   const std::regex call("WINAPI (Gate[A-Za-z]+)\\(");
   std::string script;
   int n = 0;

@@ -125,9 +125,11 @@ void HeaderLines(Input &in) {
 
 void Addresses(Input &in) {
   AddressParts parts;
-  SplitAddress(Text(in.a).get(), &parts);
-  for (const char *field : {parts.address, parts.user, parts.name, parts.domain})
-    CheckTerminated(field, 256, "SplitAddress");
+  // An empty text leaves the record as it was.
+  const bool filled = SplitAddress(Text(in.a).get(), &parts) || in.a.c_str()[0] != '\0';
+  if (filled)
+    for (const char *field : {parts.address, parts.user, parts.name, parts.domain})
+      CheckTerminated(field, 256, "SplitAddress");
   ParseMailbox(Text(in.a).get(), &parts, in.number & 1);
   CompareAddresses(Text(in.a).get(), Text(in.b).get());
   SameAddress(Text(in.a).get(), Text(in.b).get());

@@ -58,9 +58,11 @@ while IFS=$'\t' read -r name program _; do
   status=1
   declare -A seen=()
   kinds=0
+  unrepeated=0
   for input in "${faults[@]}"; do
     kind=$(cd "$found/work" && "$program" "$input" 2>&1 | summary || true)
-    [ -n "$kind" ] || kind="(does not fail again on its own: $(basename "$input"))"
+    # A fault that needs what earlier inputs left behind.
+    [ -n "$kind" ] || { unrepeated=$((unrepeated + 1)); continue; }
     [ -n "${seen[$kind]:-}" ] && continue
     seen[$kind]=1
     kinds=$((kinds + 1))
@@ -71,6 +73,8 @@ while IFS=$'\t' read -r name program _; do
     echo "$name: $kind"
     echo "    $minimised"
   done
+  [ $unrepeated -eq 0 ] ||
+    echo "$name: $unrepeated input(s) failed while fuzzing but not on their own; in $found/as-found"
   unset seen
 done <"$list"
 [ $status -eq 0 ] && echo "no faults found" || echo "faults found; inputs in $run"
