@@ -527,28 +527,35 @@ class AddressSpaceTaken {
 };
 
 TEST_F(Dll, AFailedAllocationIsTheCreateCallsFailureWithError8) {
-  // A header line of 16 MB: reading it needs memory that cannot be had.
-  {
-    std::ofstream message(dir_ / "huge.eml", std::ios::binary);
-    message << "Subject: " << std::string(16 << 20, 'x') << "\r\n\r\nbody\r\n";
-  }
+  // A header line of 1 MB: reading it needs memory that cannot be had. The
+  // server's copy goes through the guarded create call.
+  const std::string huge = "Subject: " + std::string(1 << 20, 'x') + "\r\n\r\nbody\r\n";
+  std::ofstream(dir_ / "huge.eml", std::ios::binary) << huge;
+  fs::create_directories(dir_ / "root" / "conf(3)" / "message(10)");
+  std::ofstream(dir_ / "root" / "conf(3)" / "message(10)" / "fulltext", std::ios::binary) << huge;
   const std::string file = (dir_ / "huge.eml").string();
-  HMIMEOBJECT made;
-  DWORD error;
+  HMIMEOBJECT made[2];
+  DWORD error[2];
   bool complete;
   {
     // No test macro while the space is held: they may need memory.
     AddressSpaceTaken taken;
     complete = taken.complete();
     SetLastError(0);
-    made = CreateMimeObjectLocalFile(file.c_str(), "", work_.c_str());
-    error = GetLastError();
+    made[0] = CreateMimeObjectLocalFile(file.c_str(), "", work_.c_str());
+    error[0] = GetLastError();
+    SetLastError(0);
+    made[1] = CreateMimeObjectEx(3, 10, "", work_.c_str());
+    error[1] = GetLastError();
   }
   ASSERT_TRUE(complete);
-  EXPECT_EQ(made, nullptr);
-  EXPECT_EQ(error, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  const char *const calls[] = {"CreateMimeObjectLocalFile", "CreateMimeObjectEx"};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(made[i], nullptr) << calls[i];
+    EXPECT_EQ(error[i], static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << calls[i];
+    if (made[i]) DeleteMimeObject(made[i]);
+  }
   EXPECT_TRUE(fs::is_empty(dir_ / "work")) << "temporary files left";
-  if (made) DeleteMimeObject(made);
 }
 
 }  // namespace
