@@ -52,13 +52,11 @@ const RecordKeys &KeysOf(const RecordDesc &desc) {
   return entry->second;
 }
 
-void AddFileTime(zval *parent, zend_string *key, const uint8_t *at) {
-  zval sub;
-  detail::FileTimeHalvesToArray(&sub, at);
-  zend_hash_add_new(Z_ARRVAL_P(parent), key, &sub);
+// Appends without a search: the record's array is made with room for every
+// field, each key comes once, and the keys are interned.
+void AddValue(zval *value, zend_string *key, zval *element) {
+  _zend_hash_append_ex(Z_ARRVAL_P(value), key, element, true);
 }
-
-void AddValue(zval *value, zend_string *key, zval *element) { zend_hash_add_new(Z_ARRVAL_P(value), key, element); }
 
 void AddLong(zval *value, zend_string *key, zend_long number) {
   zval element;
@@ -104,7 +102,9 @@ void FieldToArray(zval *value, const FieldDesc &field, zend_string *key, const u
       break;
     case FieldKind::FileTime:
       if (count == 1) {
-        AddFileTime(value, key, at);
+        zval sub;
+        detail::FileTimeHalvesToArray(&sub, at);
+        AddValue(value, key, &sub);
       } else {
         zval list;
         array_init_size(&list, static_cast<uint32_t>(count));
