@@ -11,12 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "scratch_name.h"
 #include "system_time.h"
 #include "zvwin.h"
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -38,14 +35,7 @@ class Scratch : public ::testing::Test {
   void SetUp() override {
     char temp[MAX_PATH];
     ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
-    // The process id keeps runs in other build trees apart.
-#ifdef _WIN32
-    const unsigned long process = GetCurrentProcessId();
-#else
-    const unsigned long process = static_cast<unsigned long>(getpid());
-#endif
-    root_ = std::string(temp) + "zvplatform-" + std::to_string(process) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    root_ = std::string(temp) + ScratchName("zvplatform");
     std::filesystem::remove_all(nativePath(root_));
     ASSERT_TRUE(CreateDirectoryA(root_.c_str(), nullptr));
   }

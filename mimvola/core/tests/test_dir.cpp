@@ -8,22 +8,11 @@
 #include <iterator>
 
 #include "file_contents.h"
+#include "scratch_name.h"
 #include "zvsrv2_control.h"
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 namespace {
 std::atomic<int> counter{0};
-
-unsigned long processId() {
-#ifdef _WIN32
-  return GetCurrentProcessId();
-#else
-  return static_cast<unsigned long>(getpid());
-#endif
-}
 }  // namespace
 
 std::string native(const std::string &path) {
@@ -40,10 +29,7 @@ TestDir::TestDir() {
   GetTempPathA(sizeof temp, temp);
   std::string base(temp);
   while (!base.empty() && (base.back() == '\\' || base.back() == '/')) base.pop_back();
-  const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-  // The process id keeps runs of the same tests in other build trees apart.
-  root_ = base + "\\mimvola-" + std::to_string(processId()) + "-" + (info ? info->name() : "x") + "-" +
-          std::to_string(counter++);
+  root_ = base + "\\" + ScratchName("mimvola") + "-" + std::to_string(counter++);
   std::filesystem::remove_all(native(root_));
   std::filesystem::create_directories(native(root_ + "\\zv"));
   ZvStandinSetRoot(native(serverRoot()).c_str());

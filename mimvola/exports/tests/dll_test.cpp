@@ -17,6 +17,7 @@
 #include "link_tree.h"
 #include "mime_object.h"
 #include "mimvola.h"
+#include "scratch_name.h"
 #include "zvsrv2_control.h"
 
 namespace {
@@ -45,7 +46,7 @@ const char kMessage[] =
 class Dll : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("mimvola-dll-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = fs::temp_directory_path() / ScratchName("mimvola-dll");
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "work");
     fs::create_directories(dir_ / "root" / "conf(3)" / "message(9)");

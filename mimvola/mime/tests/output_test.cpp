@@ -16,6 +16,7 @@
 #include "mime_api.h"
 #include "mime_object.h"
 #include "parser.h"
+#include "scratch_name.h"
 #include "text.h"
 
 namespace {
@@ -101,9 +102,7 @@ const char kNoSubtypeHeaders[] = "From: a@b\nX-Orig-Content-Type: multipart/mixe
 class Output : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("mimvola-output-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ScratchName("mimvola-output");
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "work");
     work_ = (dir_ / "work").string();

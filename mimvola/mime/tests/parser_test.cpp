@@ -14,6 +14,7 @@
 #include "line_reader.h"
 #include "mime_object.h"
 #include "parser.h"
+#include "scratch_name.h"
 #include "zvwin.h"
 
 namespace {
@@ -29,9 +30,7 @@ std::string Repeat(const std::string &s, int n) {
 class Parser : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("mimvola-parser-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ScratchName("mimvola-parser");
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     work_ = dir_.string();

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "scratch_name.h"
 #include "zvsrv2.h"
 #include "zvsrv2_control.h"
 
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 class TextsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("zvsrv2-texts-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    root_ = fs::temp_directory_path() / ScratchName("zvsrv2-texts");
     fs::create_directories(root_ / "cfig");
     fs::create_directories(root_ / "texts");
     write("cfig/hello.arf", "Hello there");
