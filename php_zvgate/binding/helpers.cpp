@@ -269,19 +269,6 @@ size_t FlattenArray(zval *value, uint8_t *buffer, size_t size) {
 
 namespace binding::detail {
 
-void CopyTextField(const zval *element, char *field, size_t width, const char *fallback) {
-  if (!element || Z_TYPE_P(element) != IS_STRING) {
-    if (!fallback) fallback = "";
-    memcpy(field, fallback, std::min(strlen(fallback) + 1, width));
-    return;
-  }
-  // The text fills the field whole: the fallback would be overwritten.
-  const char *text = Z_STRVAL_P(element);
-  const size_t length = strnlen(text, std::min(Z_STRLEN_P(element), width));
-  memcpy(field, text, length);
-  memset(field + length, 0, width - length);
-}
-
 void AddInt32List(zval *value, const char *key, const uint8_t *first, size_t count) {
   AddList(value, key, count, [&](zval *list) {
     for (size_t i = 0; i < count; ++i) add_index_long(list, i, LoadInt32(first + 4 * i));

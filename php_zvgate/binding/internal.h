@@ -1,6 +1,7 @@
 // Byte access and small builders shared by the binding's sources.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 
 #include "binding.h"
@@ -50,7 +51,18 @@ inline zend_long BoolOf(const zval *element, zend_long fallback) {
     default: return fallback;
   }
 }
-void CopyTextField(const zval *element, char *field, size_t width, const char *fallback);
+inline void CopyTextField(const zval *element, char *field, size_t width, const char *fallback) {
+  if (!element || Z_TYPE_P(element) != IS_STRING) {
+    if (!fallback) fallback = "";
+    memcpy(field, fallback, std::min(strlen(fallback) + 1, width));
+    return;
+  }
+  // The text fills the field whole: the fallback would be overwritten.
+  const char *text = Z_STRVAL_P(element);
+  const size_t length = strnlen(text, std::min(Z_STRLEN_P(element), width));
+  memcpy(field, text, length);
+  memset(field + length, 0, width - length);
+}
 
 // Lists read from record bytes, which need not be aligned for the type.
 void AddInt32List(zval *value, const char *key, const uint8_t *first, size_t count);
