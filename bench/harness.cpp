@@ -102,8 +102,15 @@ std::string Cell(const Summary &s, bool bytes) {
 
 void PrintHeader(const std::string &title) {
   std::printf("\n%s\n", title.c_str());
-  std::printf("%-38s %-22s %-22s %6s  %s\n", "workload", "ours median (min-max)", "anchor median (min-max)",
-              "ratio", "peak memory ours / anchor");
+  std::printf("%-38s %-22s %-22s %6s  %-22s %s\n", "workload", "ours median (min-max)", "anchor median (min-max)",
+              "ratio", "goal", "peak memory ours / anchor");
+}
+
+std::string GoalCell(double ratio, double goal) {
+  if (goal <= 0) return "";
+  char text[48];
+  std::snprintf(text, sizeof text, "goal >= %.2f %s", goal, ratio >= goal ? "met" : "NOT MET");
+  return text;
 }
 
 Result Measure(const Workload &workload, const Settings &settings) {
@@ -136,8 +143,9 @@ Result Measure(const Workload &workload, const Settings &settings) {
   }
   const Summary ours = Summarise(speeds[0], peak[0]), theirs = Summarise(speeds[1], peak[1]);
   const double ratio = ours.median / theirs.median;
-  std::printf("%-38s %-22s %-22s %5.2fx  %.1f / %.1f MiB%s\n", workload.name.c_str(), Cell(ours, bytes).c_str(),
-              Cell(theirs, bytes).c_str(), ratio, ours.peakKiB / 1024.0, theirs.peakKiB / 1024.0,
+  std::printf("%-38s %-22s %-22s %5.2fx  %-22s %.1f / %.1f MiB%s\n", workload.name.c_str(), Cell(ours, bytes).c_str(),
+              Cell(theirs, bytes).c_str(), ratio, GoalCell(ratio, workload.goal).c_str(), ours.peakKiB / 1024.0,
+              theirs.peakKiB / 1024.0,
               rounds < settings.rounds ? ("  (" + std::to_string(rounds) + " rounds: slow)").c_str() : "");
   return {true, ratio, (bytes ? workload.bytes : 1.0) / ours.median};
 }

@@ -23,6 +23,8 @@ struct Workload {
   // second).
   double bytes = 0;
   Side ours, theirs;
+  // The ratio ours / theirs the workload is to reach (0: none).
+  double goal = 0;
 };
 
 struct Settings {
@@ -38,6 +40,9 @@ struct Settings {
 
 // Prints the header of a table of workloads.
 void PrintHeader(const std::string &title);
+
+// "goal >= 1.00 met" or "... NOT MET"; empty without a goal.
+std::string GoalCell(double ratio, double goal);
 struct Result {
   bool ok = false;
   double ratio = 0;            // median speeds: ours / theirs

@@ -137,6 +137,7 @@ def main():
         "parts_8000.eml": lambda: small_parts(rnd, 8000),
         "nested_10.eml": lambda: nested(rnd, 10),
         "nested_200.eml": lambda: nested(rnd, 200),
+        "parts_10.eml": lambda: small_parts(rnd, 10),
     }
     for name, make in messages.items():
         with open(os.path.join(directory, name), "wb") as out:

@@ -72,20 +72,27 @@ bool ParseGMime() {
 }
 
 // The messages make_workloads.py writes, by file name.
+// goal: the ratio to reach with the work directory on tmpfs (0: none); on
+// disk every workload with a goal is to reach kDiskGoal.
 const struct {
   const char *file;
   const char *name;
+  double goal;
 } kMessages[] = {
-    {"text_images.eml", "177 KB, text and base64 images"},
-    {"base64_attachment.eml", "68 MB, 50 MB base64 attachment"},
-    {"qp_part.eml", "58 MB, 50 MB quoted-printable"},
-    {"parts_1000.eml", "1,000 small parts"},
-    {"parts_8000.eml", "8,000 small parts"},
-    {"nested_10.eml", "10 nested multiparts"},
-    {"nested_200.eml", "200 nested multiparts"},
+    {"text_images.eml", "177 KB, text and base64 images", 1.0},
+    {"base64_attachment.eml", "68 MB, 50 MB base64 attachment", 1.0},
+    {"qp_part.eml", "58 MB, 50 MB quoted-printable", 1.0},
+    {"parts_10.eml", "10 small parts", 0},
+    {"parts_1000.eml", "1,000 small parts", 0.5},
+    {"parts_8000.eml", "8,000 small parts", 0},
+    {"nested_10.eml", "10 nested multiparts", 0},
+    {"nested_200.eml", "200 nested multiparts", 1.0},
 };
+const double kDiskGoal = 0.7;
+// 8,000 parts may cost at most this many times 1,000.
+const double kLargestScaling = 10;
 
-void RunIn(const Settings &settings, const std::string &dir, const std::string &where) {
+void RunIn(const Settings &settings, const std::string &dir, const std::string &where, bool onDisk) {
   PrintHeader("MIME parse + decode of every part, work directory on " + where + " (MB/s of message)");
   const std::string work = (fs::path(dir) / "work").string();
   fs::create_directories(work);
@@ -99,16 +106,19 @@ void RunIn(const Settings &settings, const std::string &dir, const std::string &
     }
     gPaths = {message.string(), work + "/"};
     const double size = static_cast<double>(fs::file_size(message));
-    const Result result = Measure({m.name, size, {"ours", ParseOurs}, {"GMime", ParseGMime}}, settings);
+    const double goal = onDisk && m.goal > 0 ? kDiskGoal : m.goal;
+    const Result result = Measure({m.name, size, {"ours", ParseOurs}, {"GMime", ParseGMime}, goal}, settings);
     // The cost of one parse at 1,000 and at 8,000 parts, for the check that
     // the parse stays linear in the part count.
     const std::string file = m.file;
     if (result.ok && file == "parts_1000.eml") perRun1000 = result.oursMedianSeconds;
     if (result.ok && file == "parts_8000.eml") perRun8000 = result.oursMedianSeconds;
   }
-  if (perRun1000 > 0 && perRun8000 > 0)
-    std::printf("%-38s ours: 8,000 parts cost %.1fx of 1,000 (linear: 8x)\n", "part count scaling",
-                perRun8000 / perRun1000);
+  if (perRun1000 > 0 && perRun8000 > 0) {
+    const double scaling = perRun8000 / perRun1000;
+    std::printf("%-38s ours: 8,000 parts cost %.1fx of 1,000 (linear: 8x; goal <= %.0fx %s)\n", "part count scaling",
+                scaling, kLargestScaling, scaling <= kLargestScaling ? "met" : "NOT MET");
+  }
   fs::remove_all(work);
 }
 
@@ -116,8 +126,8 @@ void RunIn(const Settings &settings, const std::string &dir, const std::string &
 
 void RunMimeBenches(const Settings &settings, const std::string &tmpfsDir, const std::string &diskDir) {
   g_mime_init();
-  RunIn(settings, tmpfsDir, "tmpfs");
-  RunIn(settings, diskDir, "disk");
+  RunIn(settings, tmpfsDir, "tmpfs", false);
+  RunIn(settings, diskDir, "disk", true);
 }
 
 }  // namespace bench

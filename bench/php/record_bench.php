@@ -11,6 +11,8 @@
 const UNPACK = 'Z12Name/Z72Administrator/Z64Domain/Z64SiteName/lAttachmentSizeLimit/lDeleteFiles/'
     . 'lAllowNewsRequests/Z260SpoolPath/Z260AdditionalSpoolPath/ldwHostFlags/lEmailConference/lHostType';
 const PACK = 'a12a72a64a64llla260a260lllx12';
+// Calls per second the module is to reach, as a multiple of plain PHP's.
+const GOAL = 2.0;
 
 function sample(): array
 {
@@ -68,7 +70,8 @@ function row(string $name, array $ours, array $theirs): void
     };
     [$o, $om] = $cell($ours);
     [$t, $tm] = $cell($theirs);
-    printf("%-38s %-22s %-22s %5.2fx\n", $name, $o, $t, $om / $tm);
+    $ratio = $om / $tm;
+    printf("%-38s %-22s %-22s %5.2fx  goal >= %.2f %s\n", $name, $o, $t, $ratio, GOAL, $ratio >= GOAL ? 'met' : 'NOT MET');
 }
 
 function measure(int $rounds): void
@@ -88,7 +91,7 @@ function measure(int $rounds): void
         ],
     ];
     echo "\nUucpHost record <-> PHP array against plain PHP unpack/pack (calls per second)\n";
-    printf("%-38s %-22s %-22s %6s\n", 'workload', 'ours median (min-max)', 'anchor median (min-max)', 'ratio');
+    printf("%-38s %-22s %-22s %6s  %s\n", 'workload', 'ours median (min-max)', 'anchor median (min-max)', 'ratio', 'goal');
     foreach ($sides as $name => $pair) {
         // Calls that fill about 0.2 s, found once per side.
         $calls = [];
