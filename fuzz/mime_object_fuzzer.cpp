@@ -68,10 +68,13 @@ void AskEveryQuery(const MimeObject &object) {
                   "a part field without its terminator");
     if (!mimvola::PartIsAttachment(part)) continue;
     ++attachments;
+    // An empty name finds nothing; any other finds an attachment of that name.
     const std::string name = mimvola::AttachmentName(part);
     const int found = mimvola::FindAttachmentByName(object, name.c_str());
-    ZV_FUZZ_CHECK(found >= 0 && size_t(found) < object.parts.size(), "attachment \"%s\" not found by name",
-                  name.c_str());
+    const bool right = name.empty() ? found == -1
+                                    : (found >= 0 && size_t(found) < object.parts.size() &&
+                                       mimvola::PartIsAttachment(object.parts[found]));
+    ZV_FUZZ_CHECK(right, "attachment \"%s\": found at %d", name.c_str(), found);
     ServerFileSizeByName(part.contentPath);
     ServerFileSizeByName(part.rawPath);
   }
