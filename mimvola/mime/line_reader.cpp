@@ -85,7 +85,7 @@ bool LineReader::readLine(std::string &line, LineEnd &end, size_t limit) {
     size_t available = length_ - index_;
     const char *stop = start + (available < room ? available : room);
     const char *p = findLineEnd(start, stop);
-    line.append(start, p);
+    line.append(start, static_cast<size_t>(p - start));
     index_ = static_cast<uint32_t>(p - block_.data());
     if (p < stop) {
       const char c = *p;

@@ -77,7 +77,14 @@ FILE *CreateNewStream(const char *name) {
   FILE *stream = fdopen(fd, "wb");
   if (!stream) ::close(fd);
 #endif
-  if (!stream) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  if (!stream) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  // Every write to these streams comes gathered from a StreamWriter: a
+  // second buffer would only split each of them in two system calls (and
+  // cost a probe of the file for its size).
+  std::setvbuf(stream, nullptr, _IONBF, 0);
   return stream;
 }
 

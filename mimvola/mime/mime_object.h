@@ -42,6 +42,7 @@ struct MimeObject {
   // writing (on the list) and puts its name in out (kPathWidth bytes); NULL
   // with the reason as last error, out as it was. Numbers come from a
   // counter of the object, so the cost stays flat in the number of files.
+  // The stream is unbuffered: write to it through a StreamWriter.
   FILE *createTempStream(const char *prefix, char *out);
   // The same for a temporary file of a given name; NULL when it exists
   // (ERROR_FILE_EXISTS) or cannot be made.

@@ -410,7 +410,7 @@ bool DecodePartBody(MimeObject &object, LineReader &reader, tagContentPart &part
   StreamWriter out(stream);
   QuotedPrintableDecoder qp;
   Base64StreamDecoder base64;
-  std::string line, bytes;
+  std::string line;
   LineEnd end, pending;  // pending: the last line's end, unless a boundary line follows
   bool textLine = false;  // the current line of a Base64 body is plain text
   bool stopped = false;
@@ -427,10 +427,9 @@ bool DecodePartBody(MimeObject &object, LineReader &reader, tagContentPart &part
     const bool lineEnds = !end.empty() || reader.atEnd();
     switch (encoding) {
       case kEncodingQuotedPrintable:
-        bytes.clear();
-        qp.feed(line.data(), line.size(), bytes);
-        if (lineEnds) qp.endLine(bytes);
-        out.write(bytes);
+        qp.feed(line.data(), line.size(), out.pending());
+        if (lineEnds) qp.endLine(out.pending());
+        out.appended();
         break;
       case kEncodingBase64:
         // A long line with a blank in it is text that was labelled Base64.
@@ -439,9 +438,8 @@ bool DecodePartBody(MimeObject &object, LineReader &reader, tagContentPart &part
           out.write(line);
           if (lineEnds) out.write("\r\n", 2);
         } else {
-          bytes.clear();
-          base64.feed(line.data(), line.size(), bytes);
-          out.write(bytes);
+          base64.feed(line.data(), line.size(), out.pending());
+          out.appended();
         }
         break;
       default:
@@ -457,9 +455,8 @@ bool DecodePartBody(MimeObject &object, LineReader &reader, tagContentPart &part
   // the part stands in a multipart, whose section the end closes.
   if (!stopped && !part.boundary[0]) out.write(pending);
   if (encoding == kEncodingBase64) {
-    bytes.clear();
-    base64.finish(bytes);
-    out.write(bytes);
+    base64.finish(out.pending());
+    out.appended();
   }
   const bool written = out.flush();
   object.closeStream(stream);

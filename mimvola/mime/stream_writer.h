@@ -25,6 +25,15 @@ class StreamWriter {
   }
   void write(const std::string &text) { write(text.data(), text.size()); }
   void write(const LineEnd &end) { write(end.bytes, end.length); }
+  // For a decoder that appends its output in place: append to pending(),
+  // then call appended().
+  std::string &pending() { return buffer_; }
+  void appended() {
+    if (!stream_) buffer_.clear();
+    if (buffer_.empty()) return;
+    last_ = buffer_.back();
+    if (buffer_.size() >= kFlushSize) flush();
+  }
   // True when nothing was written or the last byte ends a line.
   bool endsLine() const { return last_ == '\n' || last_ == '\r' || last_ == 0; }
   // Writes what is gathered; false when any write so far failed.

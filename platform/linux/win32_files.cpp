@@ -393,7 +393,8 @@ BOOL DeleteFileA(LPCSTR name) {
   const std::string path = posixName(name);
   struct stat st;
   // A directory, and a read-only file, are refused as on Windows.
-  if (lstat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR) || isLinkToDirectory(path))) {
+  if (lstat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR) ||
+                                     (S_ISLNK(st.st_mode) && isLinkToDirectory(path)))) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
