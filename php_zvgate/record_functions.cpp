@@ -14,8 +14,8 @@ namespace {
 // array, holding exactly the record's keys; on failure it is left as it was.
 template <typename R, typename Call>
 void readRecord(zval *return_value, zval *array, Call call) {
-  R record{};
-  binding::Bind(array, &record, 1);
+  R record;
+  binding::FillNew(array, &record);
   if (!call(&record)) {
     SetGateLastError(static_cast<int32_t>(GetLastError()));
     RETURN_FALSE;
@@ -29,8 +29,8 @@ void readRecord(zval *return_value, zval *array, Call call) {
 // Write shape: the record goes to the library; the array is not rebuilt.
 template <typename R, typename Call>
 void writeRecord(zval *return_value, zval *array, Call call) {
-  R record{};
-  binding::Bind(array, &record, 1);
+  R record;
+  binding::FillNew(array, &record);
   returnSuccess(return_value, call(&record));
 }
 
@@ -38,9 +38,9 @@ void writeRecord(zval *return_value, zval *array, Call call) {
 // whatever it leaves there is dropped.
 template <typename R, typename Call>
 void addRecord(zval *return_value, zval *array, zend_long value, Call call) {
-  R record{};
+  R record;
   int32_t cell = low32(value);
-  binding::Bind(array, &record, 1);
+  binding::FillNew(array, &record);
   returnSuccess(return_value, call(&record, &cell));
 }
 

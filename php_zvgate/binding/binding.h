@@ -34,11 +34,17 @@ void RecordToArray(zval *value, const records::RecordDesc &desc, const void *rec
 // The array-to-record half of a Bind with a nonzero direction.
 void ArrayToRecord(zval *value, const records::RecordDesc &desc, void *record);
 void BindRecord(zval *value, const records::RecordDesc &desc, void *record, int direction);
+// Fills a record whose bytes are not set yet (desc.size of them) exactly as
+// zeroing it and ArrayToRecord would, without zeroing what the array's
+// values overwrite anyway.
+void ArrayToNewRecord(zval *value, const records::RecordDesc &desc, void *record);
 
 template <typename R>
 void ToArray(zval *value, const R *record) { RecordToArray(value, records::describe<R>(), record); }
 template <typename R>
 void Bind(zval *value, R *record, int direction) { BindRecord(value, records::describe<R>(), record, direction); }
+template <typename R>
+void FillNew(zval *value, R *record) { ArrayToNewRecord(value, records::describe<R>(), record); }
 
 // Room for a key path, its terminator included.
 constexpr size_t kPathBufferSize = 256;

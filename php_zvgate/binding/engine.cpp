@@ -22,8 +22,18 @@ namespace {
 // references to them nor frees them; the module is built without threads.
 // A field's key is its member name in the record's struct, so never a key
 // path: a plain lookup finds it, as GetLongByKey and the others would.
+//
+// Beside them, for filling a record whose bytes are not yet set: the byte
+// ranges ArrayToRecord may leave untouched, which are zeroed first. Empty
+// with zeroWhole set when fields overlap, where only zeroing the whole
+// record keeps the order of the writes.
+struct ByteRange {
+  uint32_t offset, size;
+};
 struct RecordKeys {
   std::vector<zend_string *> byField;  // nullptr: no key (reserved)
+  std::vector<ByteRange> unwritten;
+  bool zeroWhole = false;
 };
 
 zend_string *PermanentKey(const char *key) {
@@ -31,6 +41,51 @@ zend_string *PermanentKey(const char *key) {
   zend_string_hash_val(string);
   GC_TYPE_INFO(string) = GC_STRING | ((IS_STR_INTERNED | IS_STR_PERSISTENT | IS_STR_PERMANENT) << GC_FLAGS_SHIFT);
   return string;
+}
+
+// Whether ArrayToRecord writes every byte of the field whatever the array
+// holds (a missing text is written as zeros by a fill, see FieldFromArray).
+bool AlwaysWritten(const FieldDesc &field) {
+  if (!field.key || field.isReserved() || (field.flags & records::kFieldWriteOnly) || field.count != 1) return false;
+  switch (field.kind) {
+    case FieldKind::Int32:
+    case FieldKind::Enum32:
+    case FieldKind::Bool32: return field.width == 4;
+    case FieldKind::UInt16:
+    case FieldKind::Enum16: return field.width == 2;
+    case FieldKind::UInt8: return field.width == 1;
+    case FieldKind::FileTime: return field.width == 8;
+    case FieldKind::Text: return field.width > 0;
+    default: return false;
+  }
+}
+
+void FindUnwritten(const RecordDesc &desc, RecordKeys &keys) {
+  std::vector<bool> covered(desc.size, false), written(desc.size, false);
+  for (const FieldDesc &field : desc) {
+    if (field.offset > desc.size || field.width > desc.size - field.offset) {
+      keys.zeroWhole = true;
+      return;
+    }
+    for (uint32_t i = field.offset; i < field.offset + field.width; ++i) {
+      if (covered[i]) {
+        keys.zeroWhole = true;
+        return;
+      }
+      covered[i] = true;
+      written[i] = AlwaysWritten(field);
+    }
+  }
+  for (uint32_t i = 0; i < desc.size;) {
+    if (written[i]) {
+      ++i;
+      continue;
+    }
+    uint32_t end = i;
+    while (end < desc.size && !written[end]) ++end;
+    keys.unwritten.push_back({i, end - i});
+    i = end;
+  }
 }
 
 const RecordKeys &KeysOf(const RecordDesc &desc) {
@@ -48,6 +103,7 @@ const RecordKeys &KeysOf(const RecordDesc &desc) {
       const bool keyed = field.key && !field.isReserved();
       entry->second.byField.push_back(keyed ? PermanentKey(field.key) : nullptr);
     }
+    FindUnwritten(desc, entry->second);
   }
   return entry->second;
 }
@@ -153,7 +209,10 @@ zval *FindField(HashTable *table, zend_string *key, uint32_t &cursor) {
   return detail::Resolve(found);
 }
 
-void FieldFromArray(HashTable *table, const FieldDesc &field, zend_string *key, uint32_t &cursor, uint8_t *at) {
+// `filling`: the field's bytes are not yet set, and a missing text is
+// written as zeros, as a zeroed field with the empty text put in.
+void FieldFromArray(HashTable *table, const FieldDesc &field, zend_string *key, uint32_t &cursor, uint8_t *at,
+                    bool filling) {
   if (field.count != 1) {
     // Of the lists only text is read back, element by element through its
     // path; the others keep the bytes the caller left there.
@@ -184,7 +243,10 @@ void FieldFromArray(HashTable *table, const FieldDesc &field, zend_string *key, 
       *at = static_cast<uint8_t>(detail::LongOf(element, 0));
       break;
     case FieldKind::Text:
-      detail::CopyTextField(element, reinterpret_cast<char *>(at), field.width, "");
+      if (filling && (!element || Z_TYPE_P(element) != IS_STRING))
+        memset(at, 0, field.width);
+      else
+        detail::CopyTextField(element, reinterpret_cast<char *>(at), field.width, "");
       break;
     case FieldKind::FileTime: {
       const uint64_t time = FileTimeFromValue(element);
@@ -218,20 +280,45 @@ void RecordToArray(zval *value, const RecordDesc &desc, const void *record) {
   }
 }
 
-void ArrayToRecord(zval *value, const RecordDesc &desc, void *record) {
-  if (!value) return;
+namespace {
+
+// The array the record is read from, or nullptr when the record is left.
+HashTable *SourceTable(zval *value, const RecordDesc &desc) {
+  if (!value) return nullptr;
   ZVAL_DEREF(value);
-  if (Z_TYPE_P(value) != IS_ARRAY) return;
-  if (desc.flags & records::kRecordWriteOnly) return;
-  HashTable *table = Z_ARRVAL_P(value);
-  const RecordKeys &keys = KeysOf(desc);
-  uint8_t *base = static_cast<uint8_t *>(record);
+  if (Z_TYPE_P(value) != IS_ARRAY) return nullptr;
+  if (desc.flags & records::kRecordWriteOnly) return nullptr;
+  return Z_ARRVAL_P(value);
+}
+
+void FieldsFromArray(HashTable *table, const RecordDesc &desc, const RecordKeys &keys, uint8_t *base, bool filling) {
   uint32_t cursor = 0;
   for (size_t i = 0; i < desc.fieldCount; ++i) {
     const FieldDesc &field = desc.fields[i];
     if (!field.key || field.isReserved() || (field.flags & records::kFieldWriteOnly)) continue;
-    FieldFromArray(table, field, keys.byField[i], cursor, base + field.offset);
+    FieldFromArray(table, field, keys.byField[i], cursor, base + field.offset, filling);
   }
+}
+
+}  // namespace
+
+void ArrayToRecord(zval *value, const RecordDesc &desc, void *record) {
+  HashTable *table = SourceTable(value, desc);
+  if (!table) return;
+  FieldsFromArray(table, desc, KeysOf(desc), static_cast<uint8_t *>(record), false);
+}
+
+void ArrayToNewRecord(zval *value, const RecordDesc &desc, void *record) {
+  uint8_t *base = static_cast<uint8_t *>(record);
+  HashTable *table = SourceTable(value, desc);
+  const RecordKeys &keys = KeysOf(desc);
+  if (!table || keys.zeroWhole) {
+    memset(base, 0, desc.size);
+    if (table) FieldsFromArray(table, desc, keys, base, false);
+    return;
+  }
+  for (const ByteRange &range : keys.unwritten) memset(base + range.offset, 0, range.size);
+  FieldsFromArray(table, desc, keys, base, true);
 }
 
 void BindRecord(zval *value, const RecordDesc &desc, void *record, int direction) {

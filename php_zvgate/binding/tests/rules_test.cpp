@@ -14,6 +14,9 @@
 
 namespace {
 
+using records::FieldDesc;
+using records::FieldKind;
+using records::RecordDesc;
 using sample::kSample;
 using sample::Le;
 using testing_php::Eval;
@@ -200,6 +203,42 @@ TEST(Bind, WriteOnlyRecordIsNotRead) {
   Eval("['Long' => 1, 'Name' => 'x']", array);
   binding::BindRecord(array.get(), sample::kWriteOnlySample, record.data(), 1);
   EXPECT_EQ(std::vector<uint8_t>(kSample.size, 0xAA), record);
+}
+
+// Filling a record whose bytes are not set gives what zeroing it and
+// binding gives, for every case above and for values that are no array.
+TEST(FillNew, SameBytesAsAZeroedRecordBound) {
+  std::vector<std::string> expressions = {"null", "5", "'Long'", "[1, 2]"};
+  for (const BindCase &c : kBindCases) expressions.push_back(c.array);
+  auto zeroedAndBound = [](const RecordDesc &desc, zval *value) {
+    std::string record(desc.size, '\0');
+    binding::BindRecord(value, desc, record.data(), 1);
+    return HexOf(record);
+  };
+  auto filled = [](const RecordDesc &desc, zval *value) {
+    std::string record(desc.size, '\xAA');
+    binding::ArrayToNewRecord(value, desc, record.data());
+    return HexOf(record);
+  };
+  for (const RecordDesc *desc : {&kSample, &sample::kWriteOnlySample}) {
+    for (const std::string &expression : expressions) {
+      Value value;
+      Eval(expression.c_str(), value);
+      EXPECT_EQ(zeroedAndBound(*desc, value.get()), filled(*desc, value.get()))
+          << desc->name << ": " << expression;
+    }
+    EXPECT_EQ(HexOf(std::string(desc->size, '\0')), filled(*desc, nullptr)) << desc->name << ": no value";
+  }
+  // Fields that share bytes: the later field's missing text writes only its
+  // terminator over the earlier field's value.
+  static constexpr FieldDesc kOverlapping[] = {
+      {"Long", 0, FieldKind::Int32, 4, 1, nullptr, records::kFieldNone},
+      {"Name", 2, FieldKind::Text, 4, 1, nullptr, records::kFieldNone},
+  };
+  static constexpr RecordDesc kOverlap{"Overlap", 6, kOverlapping, 2, records::kRecordNone};
+  Value array;
+  Eval("['Long' => -1]", array);
+  EXPECT_EQ(HexOf(std::string("\xFF\xFF\0\xFF\0\0", 6)), filled(kOverlap, array.get()));
 }
 
 TEST(Bind, ReferenceToAnArrayIsFollowed) {
