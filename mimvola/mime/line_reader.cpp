@@ -19,7 +19,9 @@ bool MemorySource::seekTo(uint32_t position) {
   return true;
 }
 
-LineReader::LineReader(ByteSource &source, uint32_t blockSize) : source_(source), block_(blockSize ? blockSize : 1) {}
+// The block is left uninitialised: only the bytes a read filled are looked at.
+LineReader::LineReader(ByteSource &source, uint32_t blockSize)
+    : source_(source), blockSize_(blockSize ? blockSize : 1), block_(new char[blockSize_]) {}
 
 void LineReader::fail() {
   failed_ = true;
@@ -34,7 +36,7 @@ bool LineReader::fill() {
   index_ = length_ = 0;
   nextLf_ = kUnknown;
   uint32_t got = 0;
-  if (!source_.read(block_.data(), static_cast<uint32_t>(block_.size()), &got)) {
+  if (!source_.read(block_.get(), blockSize_, &got)) {
     fail();
     return false;
   }
@@ -59,12 +61,12 @@ void LineReader::seek(uint32_t position) {
 const char *LineReader::findLineEnd(const char *from, const char *stop) {
   // The next LF of the block is looked up once and kept, so that a block
   // of lines ended by CR alone is not searched again for every line.
-  const uint32_t at = static_cast<uint32_t>(from - block_.data());
+  const uint32_t at = static_cast<uint32_t>(from - block_.get());
   if (nextLf_ < at || nextLf_ == kUnknown) {
     const void *lf = std::memchr(from, '\n', length_ - at);
-    nextLf_ = lf ? static_cast<uint32_t>(static_cast<const char *>(lf) - block_.data()) : length_;
+    nextLf_ = lf ? static_cast<uint32_t>(static_cast<const char *>(lf) - block_.get()) : length_;
   }
-  const char *end = block_.data() + nextLf_;
+  const char *end = block_.get() + nextLf_;
   if (end > stop) end = stop;
   const void *cr = std::memchr(from, '\r', static_cast<size_t>(end - from));
   return cr ? static_cast<const char *>(cr) : end;
@@ -80,13 +82,13 @@ bool LineReader::readLine(std::string &line, LineEnd &end, size_t limit) {
   end = LineEnd();
   if (!fill()) return false;
   for (;;) {
-    const char *start = block_.data() + index_;
+    const char *start = block_.get() + index_;
     size_t room = limit - line.size();
     size_t available = length_ - index_;
     const char *stop = start + (available < room ? available : room);
     const char *p = findLineEnd(start, stop);
     line.append(start, static_cast<size_t>(p - start));
-    index_ = static_cast<uint32_t>(p - block_.data());
+    index_ = static_cast<uint32_t>(p - block_.get());
     if (p < stop) {
       const char c = *p;
       ++index_;

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace mimvola {
 
@@ -68,7 +68,8 @@ class LineReader {
   const char *findLineEnd(const char *from, const char *stop);
   static constexpr uint32_t kUnknown = UINT32_MAX;
   ByteSource &source_;
-  std::vector<char> block_;
+  uint32_t blockSize_;
+  std::unique_ptr<char[]> block_;
   uint32_t blockStart_ = 0;  // source position of block_[0]
   uint32_t length_ = 0;      // valid bytes in block_
   uint32_t index_ = 0;       // next byte

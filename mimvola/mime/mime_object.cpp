@@ -14,8 +14,6 @@
 #ifdef _WIN32
 #include <io.h>
 #include <sys/stat.h>
-#else
-#include <unistd.h>
 #endif
 
 namespace mimvola {
@@ -65,22 +63,22 @@ FILE *CreateNewStream(const char *name) {
     return nullptr;
   }
   FILE *stream = _fdopen(fd, "wb");
-  if (!stream) _close(fd);
-#else
-  const int fd = ::open(name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    SetLastError(errno == EEXIST                      ? ERROR_FILE_EXISTS
-                 : errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
-                                                       : ERROR_ACCESS_DENIED);
-    return nullptr;
-  }
-  FILE *stream = fdopen(fd, "wb");
-  if (!stream) ::close(fd);
-#endif
   if (!stream) {
+    _close(fd);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+#else
+  // "x": created new (O_EXCL), "e": closed on exec; one open and no probe.
+  FILE *stream = std::fopen(name, "wbxe");
+  if (!stream) {
+    SetLastError(errno == EEXIST                      ? ERROR_FILE_EXISTS
+                 : errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
+                 : errno == ENOMEM                     ? ERROR_NOT_ENOUGH_MEMORY
+                                                       : ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+#endif
   // Every write to these streams comes gathered from a StreamWriter: a
   // second buffer would only split each of them in two system calls (and
   // cost a probe of the file for its size).

@@ -11,7 +11,12 @@ namespace mimvola {
 
 class StreamWriter {
  public:
-  explicit StreamWriter(FILE *stream = nullptr) : stream_(stream) {}
+  // The buffer is made once at its full size: a buffer grown write by write
+  // would be copied at each step, and the heap given back and taken again
+  // part by part.
+  explicit StreamWriter(FILE *stream = nullptr) : stream_(stream) {
+    if (stream_) buffer_.reserve(kFlushSize + kLineRoom);
+  }
   StreamWriter(const StreamWriter &) = delete;
   StreamWriter &operator=(const StreamWriter &) = delete;
 
@@ -40,7 +45,8 @@ class StreamWriter {
   bool flush();
 
  private:
-  static constexpr size_t kFlushSize = 1 << 16;
+  static constexpr size_t kFlushSize = 1 << 15;
+  static constexpr size_t kLineRoom = 1 << 12;  // for the write that crosses kFlushSize
   FILE *stream_;
   std::string buffer_;
   char last_ = 0;
