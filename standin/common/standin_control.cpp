@@ -53,7 +53,10 @@ Control::Control(const std::string &envPrefix) {
     for (const auto &[call, result] : parseScript(script)) scripted_[call] = result;
   }
   if (const char *log = std::getenv((envPrefix + "_LOG").c_str())) logFile_ = log;
+  noteEngaged();
 }
+
+void Control::noteEngaged() { engaged_.store(!logFile_.empty() || !scripted_.empty(), std::memory_order_release); }
 
 void Control::log(const char *call, const std::vector<std::string> &args) {
   std::ofstream log(logFile_, std::ios::app | std::ios::binary);
@@ -72,11 +75,13 @@ std::optional<ScriptedResult> Control::scriptedFor(const char *call) const {
 void Control::script(const std::string &call, ScriptedResult result) {
   std::lock_guard<std::mutex> lock(mutex_);
   scripted_[call] = result;
+  noteEngaged();
 }
 
 void Control::setLogFile(const std::string &path) {
   std::lock_guard<std::mutex> lock(mutex_);
   logFile_ = path;
+  noteEngaged();
 }
 
 }  // namespace standin

@@ -8,6 +8,7 @@
 //   <PREFIX>_LOG     a file that gets one line per call: Call(arg, ...).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -42,6 +43,8 @@ class Control {
   // the call is logged.
   template <typename MakeArgs>
   std::optional<ScriptedResult> enterLazily(const char *call, MakeArgs makeArgs) {
+    // Most runs neither log nor script: their calls take no lock.
+    if (!engaged_.load(std::memory_order_acquire)) return std::nullopt;
     std::lock_guard<std::mutex> lock(mutex_);
     if (!logFile_.empty()) log(call, makeArgs());
     return scriptedFor(call);
@@ -54,8 +57,10 @@ class Control {
   // Both with mutex_ held.
   void log(const char *call, const std::vector<std::string> &args);
   std::optional<ScriptedResult> scriptedFor(const char *call) const;
+  void noteEngaged();
 
   std::mutex mutex_;
+  std::atomic<bool> engaged_{false};  // a log file or a scripted call is set
   std::map<std::string, ScriptedResult, std::less<>> scripted_;
   std::string logFile_;
 };
