@@ -47,3 +47,9 @@ inline void returnCount(zval *return_value, int32_t result) {
       RETURN_FALSE;                                                              \
     }                                                                            \
   } while (0)
+
+// The same parsing in the engine's inline form, for the functions called
+// most (the record functions): ZVGATE_ARGUMENTS_START(count), one Z_PARAM_
+// line per argument, then ZVGATE_ARGUMENTS_END().
+#define ZVGATE_ARGUMENTS_START(count) ZEND_PARSE_PARAMETERS_START(count, count)
+#define ZVGATE_ARGUMENTS_END() ZEND_PARSE_PARAMETERS_END_EX(zvgate::warnInsteadOfThrowing(); RETURN_FALSE)

@@ -49,7 +49,10 @@ void addRecord(zval *return_value, zval *array, zend_long value, Call call) {
 ZEND_FUNCTION(zvGateGetQwkHostByIndex) {
   zend_long index;
   zval *array;
-  ZVGATE_PARSE_ARGUMENTS("lz", &index, &array);
+  ZVGATE_ARGUMENTS_START(2)
+    Z_PARAM_LONG(index)
+    Z_PARAM_ZVAL(array)
+  ZVGATE_ARGUMENTS_END();
   readRecord<records::QwkHost>(return_value, array,
                                [&](records::QwkHost *host) { return GateGetQwkHostByIndex(low32(index), host); });
 }
@@ -58,7 +61,10 @@ ZEND_FUNCTION(zvGateGetQwkHostByName) {
   char *name;
   size_t nameLength;
   zval *array;
-  ZVGATE_PARSE_ARGUMENTS("sz", &name, &nameLength, &array);
+  ZVGATE_ARGUMENTS_START(2)
+    Z_PARAM_STRING(name, nameLength)
+    Z_PARAM_ZVAL(array)
+  ZVGATE_ARGUMENTS_END();
   readRecord<records::QwkHost>(return_value, array,
                                [&](records::QwkHost *host) { return GateGetQwkHostByName(name, host); });
 }
@@ -66,14 +72,20 @@ ZEND_FUNCTION(zvGateGetQwkHostByName) {
 ZEND_FUNCTION(zvGateAddQwkHost) {
   zval *array;
   zend_long value;
-  ZVGATE_PARSE_ARGUMENTS("zl", &array, &value);
+  ZVGATE_ARGUMENTS_START(2)
+    Z_PARAM_ZVAL(array)
+    Z_PARAM_LONG(value)
+  ZVGATE_ARGUMENTS_END();
   addRecord<records::QwkHost>(return_value, array, value, GateAddQwkHost);
 }
 
 ZEND_FUNCTION(zvGateUpdateQwkHost) {
   zend_long index;
   zval *array;
-  ZVGATE_PARSE_ARGUMENTS("lz", &index, &array);
+  ZVGATE_ARGUMENTS_START(2)
+    Z_PARAM_LONG(index)
+    Z_PARAM_ZVAL(array)
+  ZVGATE_ARGUMENTS_END();
   writeRecord<records::QwkHost>(return_value, array,
                                 [&](records::QwkHost *host) { return GateUpdateQwkHost(low32(index), host); });
 }
@@ -83,7 +95,11 @@ ZEND_FUNCTION(zvGateGetQwkConf) {
   size_t hostLength;
   zend_long conference;
   zval *array;
-  ZVGATE_PARSE_ARGUMENTS("slz", &host, &hostLength, &conference, &array);
+  ZVGATE_ARGUMENTS_START(3)
+    Z_PARAM_STRING(host, hostLength)
+    Z_PARAM_LONG(conference)
+    Z_PARAM_ZVAL(array)
+  ZVGATE_ARGUMENTS_END();
   readRecord<records::QwkConf>(return_value, array,
                                [&](records::QwkConf *conf) { return GateGetQwkConf(host, low32(conference), conf); });
 }
@@ -93,7 +109,11 @@ ZEND_FUNCTION(zvGateGetQwkHubConf) {
   size_t hostLength;
   zend_long hubConference;
   zval *array;
-  ZVGATE_PARSE_ARGUMENTS("slz", &host, &hostLength, &hubConference, &array);
+  ZVGATE_ARGUMENTS_START(3)
+    Z_PARAM_STRING(host, hostLength)
+    Z_PARAM_LONG(hubConference)
+    Z_PARAM_ZVAL(array)
+  ZVGATE_ARGUMENTS_END();
   readRecord<records::QwkConf>(
       return_value, array, [&](records::QwkConf *conf) { return GateGetQwkHubConf(host, low32(hubConference), conf); });
 }
@@ -103,27 +123,38 @@ ZEND_FUNCTION(zvGateSetQwkConf) {
   size_t hostLength;
   zend_long conference;
   zval *array;
-  ZVGATE_PARSE_ARGUMENTS("slz", &host, &hostLength, &conference, &array);
+  ZVGATE_ARGUMENTS_START(3)
+    Z_PARAM_STRING(host, hostLength)
+    Z_PARAM_LONG(conference)
+    Z_PARAM_ZVAL(array)
+  ZVGATE_ARGUMENTS_END();
   writeRecord<records::QwkConf>(return_value, array,
                                 [&](records::QwkConf *conf) { return GateSetQwkConf(host, low32(conference), conf); });
 }
 
 ZEND_FUNCTION(zvGateGetUucpConfig) {
   zval *array;
-  ZVGATE_PARSE_ARGUMENTS("z", &array);
+  ZVGATE_ARGUMENTS_START(1)
+    Z_PARAM_ZVAL(array)
+  ZVGATE_ARGUMENTS_END();
   readRecord<records::UucpConfig>(return_value, array, GateGetUucpConfig);
 }
 
 ZEND_FUNCTION(zvGateUpdateUucpConfig) {
   zval *array;
-  ZVGATE_PARSE_ARGUMENTS("z", &array);
+  ZVGATE_ARGUMENTS_START(1)
+    Z_PARAM_ZVAL(array)
+  ZVGATE_ARGUMENTS_END();
   writeRecord<records::UucpConfig>(return_value, array, GateUpdateUucpConfig);
 }
 
 ZEND_FUNCTION(zvGateGetUucpHost) {
   zend_long index;
   zval *array;
-  ZVGATE_PARSE_ARGUMENTS("lz", &index, &array);
+  ZVGATE_ARGUMENTS_START(2)
+    Z_PARAM_LONG(index)
+    Z_PARAM_ZVAL(array)
+  ZVGATE_ARGUMENTS_END();
   readRecord<records::UucpHost>(return_value, array,
                                 [&](records::UucpHost *host) { return GateGetUucpHost(low32(index), host); });
 }
@@ -131,14 +162,20 @@ ZEND_FUNCTION(zvGateGetUucpHost) {
 ZEND_FUNCTION(zvGateAddUucpHost) {
   zval *array;
   zend_long value;
-  ZVGATE_PARSE_ARGUMENTS("zl", &array, &value);
+  ZVGATE_ARGUMENTS_START(2)
+    Z_PARAM_ZVAL(array)
+    Z_PARAM_LONG(value)
+  ZVGATE_ARGUMENTS_END();
   addRecord<records::UucpHost>(return_value, array, value, GateAddUucpHost);
 }
 
 ZEND_FUNCTION(zvGateUpdateUucpHost) {
   zend_long index;
   zval *array;
-  ZVGATE_PARSE_ARGUMENTS("lz", &index, &array);
+  ZVGATE_ARGUMENTS_START(2)
+    Z_PARAM_LONG(index)
+    Z_PARAM_ZVAL(array)
+  ZVGATE_ARGUMENTS_END();
   writeRecord<records::UucpHost>(return_value, array,
                                  [&](records::UucpHost *host) { return GateUpdateUucpHost(low32(index), host); });
 }
@@ -146,7 +183,10 @@ ZEND_FUNCTION(zvGateUpdateUucpHost) {
 ZEND_FUNCTION(zvGateGetMailingList) {
   zend_long index;
   zval *array;
-  ZVGATE_PARSE_ARGUMENTS("lz", &index, &array);
+  ZVGATE_ARGUMENTS_START(2)
+    Z_PARAM_LONG(index)
+    Z_PARAM_ZVAL(array)
+  ZVGATE_ARGUMENTS_END();
   readRecord<records::MailingList>(
       return_value, array, [&](records::MailingList *list) { return GateGetMailingList(low32(index), list); });
 }
@@ -154,14 +194,20 @@ ZEND_FUNCTION(zvGateGetMailingList) {
 ZEND_FUNCTION(zvGateAddMailingList) {
   zval *array;
   zend_long value;
-  ZVGATE_PARSE_ARGUMENTS("zl", &array, &value);
+  ZVGATE_ARGUMENTS_START(2)
+    Z_PARAM_ZVAL(array)
+    Z_PARAM_LONG(value)
+  ZVGATE_ARGUMENTS_END();
   addRecord<records::MailingList>(return_value, array, value, GateAddMailingList);
 }
 
 ZEND_FUNCTION(zvGateUpdateMailingList) {
   zend_long index;
   zval *array;
-  ZVGATE_PARSE_ARGUMENTS("lz", &index, &array);
+  ZVGATE_ARGUMENTS_START(2)
+    Z_PARAM_LONG(index)
+    Z_PARAM_ZVAL(array)
+  ZVGATE_ARGUMENTS_END();
   writeRecord<records::MailingList>(
       return_value, array, [&](records::MailingList *list) { return GateUpdateMailingList(low32(index), list); });
 }
@@ -169,7 +215,11 @@ ZEND_FUNCTION(zvGateUpdateMailingList) {
 ZEND_FUNCTION(zvGateGetHostTranslate) {
   zend_long host, index;
   zval *array;
-  ZVGATE_PARSE_ARGUMENTS("llz", &host, &index, &array);
+  ZVGATE_ARGUMENTS_START(3)
+    Z_PARAM_LONG(host)
+    Z_PARAM_LONG(index)
+    Z_PARAM_ZVAL(array)
+  ZVGATE_ARGUMENTS_END();
   readRecord<records::HostTranslate>(return_value, array, [&](records::HostTranslate *translate) {
     return GateGetHostTranslate(low32(host), low32(index), translate);
   });
@@ -178,7 +228,11 @@ ZEND_FUNCTION(zvGateGetHostTranslate) {
 ZEND_FUNCTION(zvGateAddHostTranslate) {
   zend_long host, value;
   zval *array;
-  ZVGATE_PARSE_ARGUMENTS("lzl", &host, &array, &value);
+  ZVGATE_ARGUMENTS_START(3)
+    Z_PARAM_LONG(host)
+    Z_PARAM_ZVAL(array)
+    Z_PARAM_LONG(value)
+  ZVGATE_ARGUMENTS_END();
   addRecord<records::HostTranslate>(return_value, array, value, [&](records::HostTranslate *translate, int32_t *cell) {
     return GateAddHostTranslate(low32(host), translate, cell);
   });
@@ -187,7 +241,11 @@ ZEND_FUNCTION(zvGateAddHostTranslate) {
 ZEND_FUNCTION(zvGateUpdateHostTranslate) {
   zend_long host, index;
   zval *array;
-  ZVGATE_PARSE_ARGUMENTS("llz", &host, &index, &array);
+  ZVGATE_ARGUMENTS_START(3)
+    Z_PARAM_LONG(host)
+    Z_PARAM_LONG(index)
+    Z_PARAM_ZVAL(array)
+  ZVGATE_ARGUMENTS_END();
   writeRecord<records::HostTranslate>(return_value, array, [&](records::HostTranslate *translate) {
     return GateUpdateHostTranslate(low32(host), low32(index), translate);
   });

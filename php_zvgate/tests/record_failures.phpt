@@ -43,7 +43,8 @@ foreach ($cases as [$function, $arguments]) {
 // A wrong argument calls nothing and stores nothing.
 $zvlasterror = 'untouched';
 $array = [];
-var_dump(zvGateGetQwkHostByIndex('x', $array), zvGateAddQwkHost([]), $zvlasterror, zvtest_calls($root));
+var_dump(zvGateGetQwkHostByIndex('x', $array), zvGateAddQwkHost([]), zvGateGetQwkHostByName([], $array),
+         zvGateUpdateUucpHost(1, $array, 2), zvGateGetQwkConf('hub', 'x', $array), $zvlasterror, zvtest_calls($root));
 ?>
 --EXPECTF--
 zvGateGetMailingList -> false, zvlasterror 11, array kept, calls 1: GateGetMailingList(1, <record>)
@@ -68,6 +69,15 @@ zvGateUpdateUucpHost -> false, zvlasterror 28, array kept, calls 1: GateUpdateUu
 Warning: zvGateGetQwkHostByIndex(): Argument #1 ($index) must be of type int, string given in %s on line %d
 
 Warning: zvGateAddQwkHost() expects exactly 2 arguments, 1 given in %s on line %d
+
+Warning: zvGateGetQwkHostByName(): Argument #1 ($name) must be of type string, array given in %s on line %d
+
+Warning: zvGateUpdateUucpHost() expects exactly 2 arguments, 3 given in %s on line %d
+
+Warning: zvGateGetQwkConf(): Argument #2 ($conference) must be of type int, string given in %s on line %d
+bool(false)
+bool(false)
+bool(false)
 bool(false)
 bool(false)
 string(9) "untouched"
