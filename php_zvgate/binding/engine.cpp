@@ -209,21 +209,26 @@ zval *FindField(HashTable *table, zend_string *key, uint32_t &cursor) {
   return detail::Resolve(found);
 }
 
+// Of the lists only text is read back, element by element through its
+// path; the others keep the bytes the caller left there. Kept out of line:
+// its path buffer would weigh on every field's call.
+[[gnu::noinline]] void ListFromArray(HashTable *table, const FieldDesc &field, uint8_t *at) {
+  if (field.kind != FieldKind::Text) return;
+  const size_t width = field.elementWidth();
+  for (size_t i = 0; i < field.count; ++i) {
+    char path[kPathBufferSize] = {};
+    const int length = snprintf(path, sizeof path, "%s[%zu]", field.key, i);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof path) continue;
+    GetStringByKey(table, path, reinterpret_cast<char *>(at + i * width), width, "");
+  }
+}
+
 // `filling`: the field's bytes are not yet set, and a missing text is
 // written as zeros, as a zeroed field with the empty text put in.
-void FieldFromArray(HashTable *table, const FieldDesc &field, zend_string *key, uint32_t &cursor, uint8_t *at,
-                    bool filling) {
+inline void FieldFromArray(HashTable *table, const FieldDesc &field, zend_string *key, uint32_t &cursor, uint8_t *at,
+                           bool filling) {
   if (field.count != 1) {
-    // Of the lists only text is read back, element by element through its
-    // path; the others keep the bytes the caller left there.
-    if (field.kind != FieldKind::Text) return;
-    const size_t width = field.elementWidth();
-    for (size_t i = 0; i < field.count; ++i) {
-      char path[kPathBufferSize] = {};
-      const int length = snprintf(path, sizeof path, "%s[%zu]", field.key, i);
-      if (length < 0 || static_cast<size_t>(length) >= sizeof path) continue;
-      GetStringByKey(table, path, reinterpret_cast<char *>(at + i * width), width, "");
-    }
+    ListFromArray(table, field, at);
     return;
   }
   zval *element = FindField(table, key, cursor);
