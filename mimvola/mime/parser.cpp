@@ -289,12 +289,22 @@ bool AddBodyAsText(MimeObject &object, LineReader &reader, tagContentPart &part,
   return true;
 }
 
+// True when opener is the boundary line of a multipart the parse is inside.
+bool EnclosingBoundary(const MimeObject &object, const std::string &opener) {
+  for (const auto &b : object.boundaries)
+    if (EqualsNoCase(b.c_str(), opener.c_str())) return true;
+  return false;
+}
+
 bool WalkMultipart(MimeObject &object, LineReader &reader, tagContentPart &part, const char *boundary,
                    StreamWriter *raw, const char *rawPath, int depth) {
   std::string text;
   const bool usable = BoundaryText(part.params, text) && !text.empty() && text.size() + 2 < kPathWidth;
   if (!usable) return AddBodyAsText(object, reader, part, boundary, raw, SIZE_MAX);
   const std::string opener = "--" + text;
+  // With the boundary of a multipart further out, a closing line before
+  // any section of this one is that multipart's.
+  const bool reused = EnclosingBoundary(object, opener);
   CopyField(part.boundary, opener.c_str());
   size_t index = SIZE_MAX;
   if (boundary) {
@@ -323,7 +333,7 @@ bool WalkMultipart(MimeObject &object, LineReader &reader, tagContentPart &part,
       continue;
     }
     if (kind == SectionLine::kCloser) {
-      found = true;
+      if (!reused) found = true;
       break;
     }
     // A section line of a multipart further out ends this one, which then

@@ -26,6 +26,7 @@ class StreamWriter {
     if (!size) return;
     buffer_.append(bytes, size);
     last_ = bytes[size - 1];
+    wroteAny_ = true;
     if (buffer_.size() >= kFlushSize) flush();
   }
   void write(const std::string &text) { write(text.data(), text.size()); }
@@ -40,7 +41,7 @@ class StreamWriter {
     if (buffer_.size() >= kFlushSize) flush();
   }
   // True when nothing was written or the last byte ends a line.
-  bool endsLine() const { return last_ == '\n' || last_ == '\r' || last_ == 0; }
+  bool endsLine() const { return !wroteAny_ || last_ == '\n' || last_ == '\r'; }
   // Writes what is gathered; false when any write so far failed.
   bool flush();
 
@@ -50,6 +51,7 @@ class StreamWriter {
   FILE *stream_;
   std::string buffer_;
   char last_ = 0;
+  bool wroteAny_ = false;
   bool failed_ = false;
 };
 

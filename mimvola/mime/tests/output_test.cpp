@@ -487,7 +487,9 @@ TEST_F(Output, MimeFileFailures) {
 
 // Real-looking messages for the round trip: every shape of nesting, every
 // transfer encoding, and broken section lines.
-const char *const kRoundTripMessages[] = {
+using namespace std::string_literals;
+
+const std::string kRoundTripMessages[] = {
     // A forwarded mail: multipart/mixed holding alternative text, a
     // message/rfc822 part and attachments in every encoding.
     "Received: from mx.example.org by mail.example.com\n"
@@ -640,6 +642,16 @@ const char *const kRoundTripMessages[] = {
     "From: a@b\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: multipart/alternative; boundary=b\n\n"
     "--b\nContent-Type: text/plain\n\ninner\n--b\nContent-Type: text/html\n\n<p>x</p>\n--b--\n"
     "--b\nContent-Type: image/png; name=a.png\nContent-Transfer-Encoding: base64\n\niVBORw==\n--b--\n",
+    // ... and one that has no section of its own nor the closing line the
+    // writer adds: that line stays the parent's.
+    "From: a@b\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: multipart/alternative; boundary=b\n\n"
+    "text\n",
+    "From: a@b\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: multipart/mixed; boundary=B\n\n"
+    "--b\nContent-Type: text/plain\n\nafter\n",
+    // A part that ends the message in a NUL byte, in its body or in its
+    // header block: the closing line after it stands on a line of its own.
+    "From: a@b\nContent-Type: multipart/mixed; boundary=b\n\n--b\n\nbody\0"s,
+    "From: a@b\nContent-Type: multipart/mixed; boundary=b\n\n--b\n\0"s,
 };
 
 std::string WithCrLf(const std::string &text) {
@@ -664,9 +676,9 @@ std::string Summary(const tagContentPart &p) {
 
 TEST_F(Output, RoundTripKeepsEveryPartButWhatTheFlagsLeaveOut) {
   int message = 0;
-  for (const char *text : kRoundTripMessages) {
+  for (const std::string &text : kRoundTripMessages) {
     ++message;
-    for (const std::string &original : {std::string(text), WithCrLf(text)}) {
+    for (const std::string &original : {text, WithCrLf(text)}) {
       // CR LF line ends matter to what is copied, not to what is left out.
       for (int flags = 0; flags <= (original == text ? 3 : 0); ++flags) {
         auto &first = Parse(original);
