@@ -76,7 +76,9 @@ bool WriteHeaderBlock(const tagContentPart &part, const char *outFile) {
   bool ok = true, ended = false;
   while (ok && reader.readLine(line)) {
     if (StartsNoCase(line.c_str(), "Content-Transfer-Encoding:")) ok = Write(out, "X-Orig-");
-    if (line.empty()) {
+    // The block ends at its first line of nothing but blanks, as the
+    // parser reads it.
+    if (!ended && Trimmed(line).empty()) {
       ok = ok && Write(out, mark);
       ended = true;
     }
