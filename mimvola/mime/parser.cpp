@@ -175,7 +175,7 @@ HeaderScan ScanHeaders(MimeObject &object, LineReader &reader, tagContentPart &p
     if (header) {
       const size_t n = static_cast<size_t>(nameLength);
       if (IsHeaderNamed(line, n, "date") || IsHeaderNamed(line, n, "from") || IsHeaderNamed(line, n, "to") ||
-          IsHeaderNamed(line, n, "received")) {
+          IsHeaderNamed(line, n, "received") || IsHeaderNamed(line, n, kWriterMarkField)) {
         scan.recognised = true;
       } else if (IsHeaderNamed(line, n, "Content-Transfer-Encoding")) {
         scan.recognised = true;

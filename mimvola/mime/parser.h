@@ -16,6 +16,11 @@ namespace mimvola {
 // plain leaves, so that a hostile message cannot exhaust the stack.
 constexpr int kMaxNesting = 32;
 
+// The field the MIME file writer puts in each header block it writes; the
+// parser takes a block that holds it for mail headers, as the block was
+// when it was read.
+constexpr char kWriterMarkField[] = "X-ZvMimvola";
+
 // Parses what begins at the reader's position. boundary: the enclosing
 // multipart's boundary line, NULL at the top level; raw/rawPath: the stream
 // that receives the part's bytes as they are read, and its name. False when

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mime_api.h"
+#include "parser.h"
 #include "text.h"
 
 namespace mimvola {
@@ -72,7 +73,7 @@ bool WriteHeaderBlock(const tagContentPart &part, const char *outFile) {
   LineReader reader(bytes);
   std::string line;
   char mark[64];
-  std::snprintf(mark, sizeof mark, "X-ZvMimvola: %s\n", kVersionText);
+  std::snprintf(mark, sizeof mark, "%s: %s\n", kWriterMarkField, kVersionText);
   bool ok = true, ended = false;
   while (ok && reader.readLine(line)) {
     if (StartsNoCase(line.c_str(), "Content-Transfer-Encoding:")) ok = Write(out, "X-Orig-");

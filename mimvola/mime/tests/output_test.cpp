@@ -650,6 +650,9 @@ const std::string kRoundTripMessages[] = {
     "--b\nContent-Type: text/plain\n\nafter\n",
     // A header block ended by a line of blanks rather than an empty line.
     "From: a@b\n \t\nTo: c@d\n\nbody\n",
+    // A header block known only by its transfer encoding, which the
+    // rewritten block holds under another name.
+    "Subject: x\nContent-Transfer-Encoding: quoted-printable\n\ncaf=E9 =\nline\n",
     // A part that ends the message in a NUL byte, in its body or in its
     // header block: the closing line after it stands on a line of its own.
     "From: a@b\nContent-Type: multipart/mixed; boundary=b\n\n--b\n\nbody\0"s,
