@@ -506,7 +506,9 @@ bool ParseMimeStream(MimeObject &object, LineReader &reader, const char *boundar
     }
   }
   bool ok = true;
-  if (!reader.atEnd()) {
+  // A section whose header block runs to the end of the message is still a
+  // part (with an empty body), so that its lines are kept.
+  if (!reader.atEnd() || !top) {
     const bool nest = depth < kMaxNesting;
     if (part->type == kTypeMessage && nest)
       ok = ParseMimeStream(object, reader, boundary, raw, rawPath, depth + 1);

@@ -648,6 +648,9 @@ const std::string kRoundTripMessages[] = {
     "text\n",
     "From: a@b\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: multipart/mixed; boundary=B\n\n"
     "--b\nContent-Type: text/plain\n\nafter\n",
+    // ... and one whose last section is cut inside its header block.
+    "From: a@b\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: multipart/mixed; boundary=b\n\n"
+    "--b\nContent-Type: text/plain",
     // A header block ended by a line of blanks rather than an empty line.
     "From: a@b\n \t\nTo: c@d\n\nbody\n",
     // A header block known only by its transfer encoding, which the
