@@ -26,11 +26,21 @@ configure() {
 }
 
 # Each Windows tree has a Wine prefix of its own, made once.
+# Once seen on a heavily loaded machine: making a prefix failed with nothing
+# to show why; the log now keeps what Wine says, and a second try starts from
+# a clean prefix.
 make_wine_prefix() {
-  local prefix=$top/build/$1/wineprefix
+  local prefix=$top/build/$1/wineprefix log=$top/build/$1.wineprefix.log
   [ -f "$prefix/system.reg" ] && return 0
-  WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wineboot -i >/dev/null 2>&1
-  WINEPREFIX=$prefix wineserver -w
+  for _ in 1 2; do
+    { WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wineboot -i &&
+      WINEPREFIX=$prefix wineserver -w; } >>"$log" 2>&1 && return 0
+    WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$prefix"
+  done
+  echo "making the Wine prefix $prefix failed:" >&2
+  cat "$log" >&2
+  return 1
 }
 
 mkdir -p build
