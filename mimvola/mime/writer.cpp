@@ -165,6 +165,41 @@ bool InsertTexts(const tagContentPart &part, const char *source, const char *out
   return ClosePair(in, out, ok);
 }
 
+bool LeftOutByFlags(const tagContentPart &part, int flags) {
+  return ((flags & 1) && SameSubtype(part.subtype, "html")) || ((flags & 2) && PartIsAttachment(part));
+}
+
+// Which parts go out: the header blocks, the parts the flags keep, and each
+// multipart but one whose every part the flags leave out. Written without
+// them, it would be a section of no parts, which reads back as a text part
+// where its boundary repeats an enclosing one.
+std::vector<bool> PartsToWrite(const MimeObject &object, int flags) {
+  const size_t count = object.parts.size();
+  std::vector<bool> write(count);
+  // Walking backwards, per nesting depth: whether the parts seen at that
+  // depth since the last part further out hold any, and any that goes out.
+  struct Seen {
+    bool any = false, written = false;
+  };
+  std::vector<Seen> seen;
+  for (size_t n = count; n-- > 0;) {
+    const tagContentPart &part = object.parts[n];
+    const size_t depth = object.sections[n].size();
+    if (seen.size() < depth + 2) seen.resize(depth + 2);
+    const Seen inside = seen[depth + 1];
+    if (part.rfc822 != 0)
+      write[n] = true;
+    else if (part.type == kTypeMultipart)
+      write[n] = !inside.any || inside.written;
+    else
+      write[n] = !LeftOutByFlags(part, flags);
+    for (size_t deeper = depth + 1; deeper < seen.size(); ++deeper) seen[deeper] = Seen();
+    seen[depth].any = true;
+    seen[depth].written = seen[depth].written || write[n];
+  }
+  return write;
+}
+
 // Writes the parts; false at the first failure, with its reason as last
 // error.
 bool WriteParts(MimeObject &object, const char *outFile, int flags, const char *topText, const char *bottomText) {
@@ -181,15 +216,15 @@ bool WriteParts(MimeObject &object, const char *outFile, int flags, const char *
     return true;
   };
   const bool insert = (topText && *topText) || (bottomText && *bottomText);
+  const std::vector<bool> write = PartsToWrite(object, flags);
   for (size_t n = 0; n < object.parts.size(); ++n) {
     const tagContentPart part = object.parts[n];
+    if (!write[n]) continue;
     if (part.rfc822 != 0) {
       if (!WriteHeaderBlock(part, outFile)) return false;
       continue;
     }
     const bool attachment = PartIsAttachment(part) != 0;
-    const bool dropped = ((flags & 1) && SameSubtype(part.subtype, "html")) || ((flags & 2) && attachment);
-    if (dropped) continue;
     std::vector<std::string> where = object.sections[n];
     size_t keep = 0;
     while (keep < open.size() && keep < where.size() && EqualsNoCase(open[keep].c_str(), where[keep].c_str())) ++keep;

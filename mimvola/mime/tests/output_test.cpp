@@ -660,6 +660,15 @@ const std::string kRoundTripMessages[] = {
     // header block: the closing line after it stands on a line of its own.
     "From: a@b\nContent-Type: multipart/mixed; boundary=b\n\n--b\n\nbody\0"s,
     "From: a@b\nContent-Type: multipart/mixed; boundary=b\n\n--b\n\0"s,
+    // Multiparts whose every part a flag leaves out, one reusing its
+    // parent's boundary, one holding only a multipart, and a message of
+    // nothing else.
+    "From: a@b\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: multipart/alternative; boundary=b\n\n"
+    "--b\nContent-Type: text/html\n\n<p>x</p>\n--b--\n--b\nContent-Type: text/plain\n\nafter\n--b--\n",
+    "From: a@b\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: multipart/mixed; boundary=c\n\n"
+    "--c\nContent-Type: multipart/alternative; boundary=b\n\n--b\nContent-Type: text/html\n\n<p>x</p>\n"
+    "--b\nContent-Type: image/png; name=a.png\n\nPNG\n--b--\n--c--\n--b--\n",
+    "From: a@b\nContent-Type: multipart/alternative; boundary=b\n\n--b\nContent-Type: text/html\n\n<p>x</p>\n--b--\n",
 };
 
 std::string WithCrLf(const std::string &text) {
@@ -690,12 +699,25 @@ TEST_F(Output, RoundTripKeepsEveryPartButWhatTheFlagsLeaveOut) {
       // CR LF line ends matter to what is copied, not to what is left out.
       for (int flags = 0; flags <= (original == text ? 3 : 0); ++flags) {
         auto &first = Parse(original);
-        std::string expected;
-        for (const auto &p : first.parts) {
+        auto keptByItself = [&](size_t n) {
+          const tagContentPart &p = first.parts[n];
+          if (p.rfc822) return true;
+          if (p.type == kTypeMultipart) return n + 1 == first.parts.size() || first.sections[n + 1].size() <= first.sections[n].size();
           const bool html = (flags & 1) && mimvola::SameSubtype(p.subtype, "html");
           const bool attachment = (flags & 2) && mimvola::PartIsAttachment(p);
-          if (p.rfc822 || !(html || attachment)) expected += Summary(p);
-        }
+          return !(html || attachment);
+        };
+        // A multipart is kept with any part it holds that is kept.
+        auto kept = [&](size_t n) {
+          if (keptByItself(n)) return true;
+          if (first.parts[n].type != kTypeMultipart) return false;
+          for (size_t m = n + 1; m < first.parts.size() && first.sections[m].size() > first.sections[n].size(); ++m)
+            if (keptByItself(m)) return true;
+          return false;
+        };
+        std::string expected;
+        for (size_t n = 0; n < first.parts.size(); ++n)
+          if (kept(n)) expected += Summary(first.parts[n]);
         ASSERT_EQ(mimvola::MakeMimeFile(first, Out().c_str(), flags, nullptr, nullptr), -1);
         auto &second = Parse(FileContents(Out()));
         std::string got;
