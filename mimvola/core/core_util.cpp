@@ -70,17 +70,21 @@ BOOL CreateDirectoryTree(const char *path) {
   return TRUE;
 }
 
+namespace {
+
+// A reparse point (symbolic link or junction), from a find entry's or
+// GetFileAttributesA's attributes.
 bool IsLink(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// Removes the link itself, as a directory when it shows as one: what it
+// points to stays.
 BOOL RemoveLink(const char *path, DWORD attributes) {
   return attributes & FILE_ATTRIBUTE_DIRECTORY ? RemoveDirectoryA(path) : DeleteFileA(path);
 }
 
 #ifdef _WIN32
-namespace {
-
 // The path that the system resolves the name to, links included; empty
 // when it cannot be had.
 std::string FinalPath(const std::string &path, DWORD flags) {
@@ -92,52 +96,63 @@ std::string FinalPath(const std::string &path, DWORD flags) {
   CloseHandle(handle);
   return length > 0 && length < sizeof buffer ? std::string(buffer, length) : std::string();
 }
+#endif
+
+// Deletes a directory's own files by name. A link to a file can show as a
+// plain file (Wine shows a link made on Linux so, and deleting it there
+// deletes what it points to): a name is deleted only when it resolves to
+// the directory and that name, else FALSE (5) and both stay.
+class OwnFiles {
+ public:
+  explicit OwnFiles(const std::string &directory) : directory_(directory) {
+#ifdef _WIN32
+    resolved_ = FinalPath(directory, FILE_FLAG_BACKUP_SEMANTICS);
+#endif
+  }
+
+  BOOL remove(const char *name) const {
+    const std::string path = directory_ + "\\" + name;
+#ifdef _WIN32
+    const std::string file = FinalPath(path, 0);
+    if (!file.empty() && !resolved_.empty() && _stricmp(file.c_str(), (resolved_ + "\\" + name).c_str()) != 0) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+#endif
+    return DeleteFileA(path.c_str());
+  }
+
+ private:
+  std::string directory_, resolved_;
+};
 
 }  // namespace
-#endif
 
-BOOL DeleteEntryFile(const char *directory, const char *name) {
-  const std::string path = std::string(directory) + "\\" + name;
-#ifdef _WIN32
-  // A link to a file can show as a plain file (Wine shows a link made on
-  // Linux so, and deleting it there deletes what it points to): the file is
-  // the directory's own only when it resolves to the directory and its name.
-  const std::string file = FinalPath(path, 0);
-  const std::string parent = FinalPath(directory, FILE_FLAG_BACKUP_SEMANTICS);
-  if (!file.empty() && !parent.empty() && _stricmp(file.c_str(), (parent + "\\" + name).c_str()) != 0) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-#endif
-  return DeleteFileA(path.c_str());
-}
-
-void RemoveDirectoryTree(const char *directory) {
-  if (!directory) return;
+BOOL RemoveDirectoryTree(const char *directory, bool deleteFiles) {
+  if (!directory) return FALSE;
   const DWORD attributes = GetFileAttributesA(directory);
-  if (IsLink(attributes)) {
-    RemoveLink(directory, attributes);
-    return;
-  }
+  if (IsLink(attributes)) return RemoveLink(directory, attributes);
   const std::string base(directory);
   WIN32_FIND_DATAA entry;
   HANDLE find = FindFirstFileA((base + "\\*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) {
-    RemoveDirectoryA(directory);
-    return;
-  }
+  if (find == INVALID_HANDLE_VALUE) return RemoveDirectoryA(directory);
+  const OwnFiles files(base);
   do {
     if (!std::strcmp(entry.cFileName, ".") || !std::strcmp(entry.cFileName, "..")) continue;
     const std::string path = base + "\\" + entry.cFileName;
-    if (IsLink(entry.dwFileAttributes))
+    if (IsLink(entry.dwFileAttributes)) {
       RemoveLink(path.c_str(), entry.dwFileAttributes);
-    else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-      RemoveDirectoryTree(path.c_str());
-    else
-      DeleteEntryFile(directory, entry.cFileName);
+    } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      RemoveDirectoryTree(path.c_str(), true);
+    } else if (deleteFiles) {
+      files.remove(entry.cFileName);
+    } else {
+      FindClose(find);
+      return FALSE;
+    }
   } while (FindNextFileA(find, &entry));
   FindClose(find);
-  RemoveDirectoryA(directory);
+  return RemoveDirectoryA(directory);
 }
 
 std::string PathFileName(const char *path) {

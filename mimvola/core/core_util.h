@@ -28,21 +28,14 @@ char *CopyWithBackslash(char *destination, const char *source);
 // exists at the end: with last error 80 (ERROR_FILE_EXISTS) when it already
 // existed. A null or empty path: FALSE with 161 (ERROR_BAD_PATHNAME).
 BOOL CreateDirectoryTree(const char *path);
-// Deletes every file below the directory, its subdirectories and the
-// directory itself; failures are ignored (a read-only file stays, and so do
-// the directories above it). A symbolic link, junction or other reparse
-// point met on the way (or given) is removed itself, never entered.
-void RemoveDirectoryTree(const char *directory);
-// True for attributes (of a find entry or GetFileAttributesA) of a reparse
-// point: a symbolic link or junction.
-bool IsLink(DWORD attributes);
-// Removes the link itself: as a directory when it shows as one, else as a
-// file. What it points to stays.
-BOOL RemoveLink(const char *path, DWORD attributes);
-// Deletes the file name of the directory, unless the name is a link to a
-// file elsewhere that shows as a plain file: FALSE (5) then, and the link
-// and what it points to stay.
-BOOL DeleteEntryFile(const char *directory, const char *name);
+// Deletes the directory with its subdirectories and every file they hold;
+// the directory's own files only with deleteFiles, else the first one met
+// ends the walk with FALSE. Other failures are skipped (a read-only file
+// stays, and so do the directories above it); TRUE when the directory is
+// gone. A symbolic link, junction or other reparse point met on the way (or
+// given) is removed itself, never entered, and a link to a file elsewhere
+// that shows as a plain file stays.
+BOOL RemoveDirectoryTree(const char *directory, bool deleteFiles = true);
 // The name with its extension: report.txt from C:\in\report.txt.
 std::string PathFileName(const char *path);
 // TRUE when the name opens (with no access, shared reading and writing) as

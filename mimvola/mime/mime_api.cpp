@@ -117,32 +117,7 @@ BOOL AttachmentTarget(const char *destDir, const char *name, char *target) {
   return TRUE;
 }
 
-BOOL DeleteWorkDirectory(const char *path, BOOL deleteFiles) {
-  const DWORD attributes = GetFileAttributesA(path);
-  if (IsLink(attributes)) return RemoveLink(path, attributes);
-  char pattern[kPathWidth + 4];
-  std::snprintf(pattern, sizeof pattern, "%s\\*", path);
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA(pattern, &data);
-  if (find == INVALID_HANDLE_VALUE) return RemoveDirectoryA(path);
-  do {
-    if (!std::strcmp(data.cFileName, ".") || !std::strcmp(data.cFileName, "..")) continue;
-    char full[2 * kPathWidth];
-    std::snprintf(full, sizeof full, "%s\\%s", path, data.cFileName);
-    if (IsLink(data.dwFileAttributes)) {
-      RemoveLink(full, data.dwFileAttributes);
-    } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      RemoveDirectoryTree(full);
-    } else if (deleteFiles) {
-      DeleteEntryFile(path, data.cFileName);
-    } else {
-      FindClose(find);
-      return FALSE;
-    }
-  } while (FindNextFileA(find, &data));
-  FindClose(find);
-  return RemoveDirectoryA(path);
-}
+BOOL DeleteWorkDirectory(const char *path, BOOL deleteFiles) { return RemoveDirectoryTree(path, deleteFiles != FALSE); }
 
 // Body text -----------------------------------------------------------------
 
