@@ -105,6 +105,9 @@ std::string LineEndsAsLf(std::string text) {
   return text;
 }
 
+// A message's body outside any multipart that decodes to nothing (Base64
+// of no valid character, say) goes out as no body at all, which the parser
+// reads as a message without a body part: both count as no leaf.
 std::vector<Leaf> Leaves(const MimeObject &object, int flags) {
   std::vector<Leaf> leaves;
   for (const tagContentPart &part : object.parts) {
@@ -113,7 +116,9 @@ std::vector<Leaf> Leaves(const MimeObject &object, int flags) {
     if ((flags & 2) && mimvola::PartIsAttachment(part)) continue;
     std::string subtype = part.subtype;
     for (char &c : subtype) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    leaves.push_back({part.type, subtype, LineEndsAsLf(FileContents(part.contentPath))});
+    const std::string payload = LineEndsAsLf(FileContents(part.contentPath));
+    if (payload.empty() && !part.boundary[0]) continue;
+    leaves.push_back({part.type, subtype, payload});
   }
   return leaves;
 }
