@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,15 +37,31 @@ bool ParseOurs() {
   return ok;
 }
 
+// With keepRaw, the anchor also writes each leaf part as it stood (headers
+// and encoded body) into a file of its own, as our parse keeps a raw file
+// beside each content file: what that rule costs.
+bool gKeepRaw = false;
+
+bool WriteToFile(const std::string &name, const std::function<bool(GMimeStream *)> &write) {
+  GMimeStream *out = g_mime_stream_fs_open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644, nullptr);
+  if (!out) return false;
+  const bool ok = write(out);
+  g_object_unref(out);
+  unlink(name.c_str());
+  return ok;
+}
+
 bool DecodeLeaf(GMimePart *part, int index) {
   GMimeDataWrapper *content = g_mime_part_get_content(part);
   if (!content) return true;
-  const std::string name = gPaths.work + "leaf" + std::to_string(index) + ".bin";
-  GMimeStream *out = g_mime_stream_fs_open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644, nullptr);
-  if (!out) return false;
-  const bool ok = g_mime_data_wrapper_write_to_stream(content, out) >= 0;
-  g_object_unref(out);
-  unlink(name.c_str());
+  const std::string name = gPaths.work + "leaf" + std::to_string(index);
+  bool ok = WriteToFile(name + ".bin", [&](GMimeStream *out) {
+    return g_mime_data_wrapper_write_to_stream(content, out) >= 0;
+  });
+  if (gKeepRaw)
+    ok = WriteToFile(name + ".raw", [&](GMimeStream *out) {
+           return g_mime_object_write_to_stream(GMIME_OBJECT(part), nullptr, out) >= 0;
+         }) && ok;
   return ok;
 }
 
@@ -113,6 +130,12 @@ void RunIn(const Settings &settings, const std::string &dir, const std::string &
     const std::string file = m.file;
     if (result.ok && file == "parts_1000.eml") perRun1000 = result.oursMedianSeconds;
     if (result.ok && file == "parts_8000.eml") perRun8000 = result.oursMedianSeconds;
+    if (onDisk && file == "parts_1000.eml") {
+      gKeepRaw = true;
+      Measure({std::string(m.name) + ", GMime + raw files", size, {"ours", ParseOurs}, {"GMime", ParseGMime}, 0},
+              settings);
+      gKeepRaw = false;
+    }
   }
   if (perRun1000 > 0 && perRun8000 > 0) {
     const double scaling = perRun8000 / perRun1000;
