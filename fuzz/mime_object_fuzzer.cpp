@@ -112,7 +112,7 @@ std::vector<Leaf> Leaves(const MimeObject &object, int flags) {
   std::vector<Leaf> leaves;
   for (const tagContentPart &part : object.parts) {
     if (part.rfc822 != 0 || part.type == kTypeMultipart) continue;
-    if ((flags & 1) && mimvola::EqualsNoCase(part.subtype, "html")) continue;
+    if ((flags & 1) && mimvola::SameSubtype(part.subtype, "html")) continue;
     if ((flags & 2) && mimvola::PartIsAttachment(part)) continue;
     std::string subtype = part.subtype;
     for (char &c : subtype) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
