@@ -42,7 +42,12 @@ void QuotedPrintableDecoder::feed(const char *text, size_t length, std::string &
       o += stop - p;
       if (!escape) break;
       p = escape + 1;
-      state_ = 1;
+      if (end - p >= 2) {  // the whole escape is in this piece
+        *o++ = static_cast<char>(hexValue(p[0]) * 16 + hexValue(p[1]));
+        p += 2;
+      } else {
+        state_ = 1;
+      }
     } else if (state_ == 1) {
       first_ = *p++;
       state_ = 2;

@@ -78,35 +78,67 @@ bool LineReader::readLine(std::string &line) {
 }
 
 bool LineReader::readLine(std::string &line, LineEnd &end, size_t limit) {
-  line.clear();
+  std::string_view view;
+  const bool got = readLine(view, end, limit);
+  line.assign(view);
+  return got;
+}
+
+bool LineReader::readLine(std::string_view &line, LineEnd &end, size_t limit) {
+  line = {};
   end = LineEnd();
   if (!fill()) return false;
+  // A line that lies whole in the block is handed out where it stands. One
+  // that runs over into the next block, or that ends at the block's end
+  // (where the next fill, even atEnd's, would overwrite it), is gathered.
+  bool gathering = false;
+  gathered_.clear();
+  const auto gather = [&](std::string_view piece) {
+    gathered_.append(piece);
+    gathering = true;
+  };
+  const auto finish = [&](std::string_view piece) {
+    if (gathering || index_ == length_) {
+      gathered_.append(piece);
+      line = gathered_;
+    } else {
+      line = piece;
+    }
+    return true;
+  };
   for (;;) {
     const char *start = block_.get() + index_;
-    size_t room = limit - line.size();
-    size_t available = length_ - index_;
+    const size_t room = limit - gathered_.size();
+    const size_t available = length_ - index_;
     const char *stop = start + (available < room ? available : room);
     const char *p = findLineEnd(start, stop);
-    line.append(start, static_cast<size_t>(p - start));
+    std::string_view piece(start, static_cast<size_t>(p - start));
     index_ = static_cast<uint32_t>(p - block_.get());
     if (p < stop) {
       const char c = *p;
       ++index_;
       end.bytes[end.length++] = c;
-      if (c == '\r' && fill() && block_[index_] == '\n') {
-        ++index_;
-        end.bytes[end.length++] = '\n';
+      if (c == '\r') {
+        if (index_ == length_) {  // its LF, if any, is in the next block
+          gather(piece);
+          piece = {};
+        }
+        if (fill() && block_[index_] == '\n') {
+          ++index_;
+          end.bytes[end.length++] = '\n';
+        }
       }
       atLineStart_ = true;
-      return true;
+      return finish(piece);
     }
-    if (line.size() >= limit) {
+    if (gathered_.size() + piece.size() >= limit) {
       atLineStart_ = false;
-      return true;
+      return finish(piece);
     }
+    gather(piece);
     if (!fill()) {  // last line without a line end
       atLineStart_ = true;
-      return true;
+      return finish({});
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace mimvola {
 
@@ -49,6 +50,9 @@ class LineReader {
   // as pieces of at most limit bytes, all but the last without a line end.
   bool readLine(std::string &line);
   bool readLine(std::string &line, LineEnd &end, size_t limit = SIZE_MAX);
+  // The same, with the line seen where it lies in the reader's buffer, not
+  // copied out: the view holds until the next readLine or seek.
+  bool readLine(std::string_view &line, LineEnd &end, size_t limit = SIZE_MAX);
   // True when the next byte begins a line (false after a cut piece).
   bool atLineStart() const { return atLineStart_; }
   // True when no byte is left.
@@ -70,6 +74,7 @@ class LineReader {
   ByteSource &source_;
   uint32_t blockSize_;
   std::unique_ptr<char[]> block_;
+  std::string gathered_;  // a line that does not lie whole in block_
   uint32_t blockStart_ = 0;  // source position of block_[0]
   uint32_t length_ = 0;      // valid bytes in block_
   uint32_t index_ = 0;       // next byte

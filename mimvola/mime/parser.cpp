@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base64.h"
 #include "core_util.h"
@@ -39,7 +40,7 @@ void SetDefaults(tagContentPart &part, const char *boundary, const char *rawPath
 }
 
 // A line as it stood: its text and its own line end.
-void WriteLine(StreamWriter *stream, const std::string &line, const LineEnd &end) {
+void WriteLine(StreamWriter *stream, std::string_view line, const LineEnd &end) {
   if (!stream) return;
   stream->write(line);
   stream->write(end);
@@ -62,7 +63,7 @@ bool IsHeaderNamed(const std::string &line, size_t nameLength, const char *name)
 
 // The length of a line without its transport padding (trailing blanks and
 // TABs), which section lines may carry.
-size_t UnpaddedLength(const std::string &line) {
+size_t UnpaddedLength(std::string_view line) {
   size_t n = line.size();
   while (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\t')) --n;
   return n;
@@ -71,7 +72,7 @@ size_t UnpaddedLength(const std::string &line) {
 enum class SectionLine { kNone, kOpener, kCloser };
 
 // What line is to the multipart whose boundary line is opener.
-SectionLine SectionLineOf(const std::string &line, size_t length, const std::string &opener) {
+SectionLine SectionLineOf(std::string_view line, size_t length, const std::string &opener) {
   const size_t n = opener.size();
   if (length < n || !SameNoCase(line.data(), opener.data(), n)) return SectionLine::kNone;
   if (length == n) return SectionLine::kOpener;
@@ -81,7 +82,7 @@ SectionLine SectionLineOf(const std::string &line, size_t length, const std::str
 
 // True when line begins with the boundary line of any multipart the parse
 // is inside: a part that lacks its own end stops at an enclosing one.
-bool AtAnyBoundary(const MimeObject &object, const std::string &line) {
+bool AtAnyBoundary(const MimeObject &object, std::string_view line) {
   if (line.size() < 2 || line[0] != '-' || line[1] != '-') return false;
   for (const auto &b : object.boundaries)
     if (line.size() >= b.size() && SameNoCase(line.data(), b.data(), b.size())) return true;
@@ -90,7 +91,7 @@ bool AtAnyBoundary(const MimeObject &object, const std::string &line) {
 
 // True when line opens or closes a section of a multipart that encloses
 // the innermost one.
-bool AtEnclosingSectionLine(const MimeObject &object, const std::string &line, size_t length) {
+bool AtEnclosingSectionLine(const MimeObject &object, std::string_view line, size_t length) {
   if (length < 2 || line[0] != '-' || line[1] != '-') return false;
   const size_t n = object.boundaries.size();
   for (size_t i = 0; i + 1 < n; ++i)
@@ -250,7 +251,7 @@ bool AddLeaf(MimeObject &object, LineReader &reader, tagContentPart &part, Strea
 
 // Makes the raw file of a part that opens at opener, parses the part into
 // it and closes it.
-bool ParseSection(MimeObject &object, LineReader &reader, const std::string &opener, const std::string &line,
+bool ParseSection(MimeObject &object, LineReader &reader, const std::string &opener, std::string_view line,
                   const LineEnd &end, int depth) {
   char rawName[kPathWidth] = {};
   FILE *stream = object.createTempStream("raw", rawName);
@@ -314,7 +315,7 @@ bool WalkMultipart(MimeObject &object, LineReader &reader, tagContentPart &part,
   }
   const uint32_t start = reader.position();
   bool found = false;
-  std::string line;
+  std::string_view line;
   LineEnd end;
   object.boundaries.push_back(opener);
   for (;;) {
@@ -420,7 +421,7 @@ bool DecodePartBody(MimeObject &object, LineReader &reader, tagContentPart &part
   StreamWriter out(stream);
   QuotedPrintableDecoder qp;
   Base64StreamDecoder base64;
-  std::string line;
+  std::string_view line;
   LineEnd end, pending;  // pending: the last line's end, unless a boundary line follows
   bool textLine = false;  // the current line of a Base64 body is plain text
   bool stopped = false;

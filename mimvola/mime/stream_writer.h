@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "line_reader.h"
 
@@ -29,7 +30,7 @@ class StreamWriter {
     wroteAny_ = true;
     if (buffer_.size() >= kFlushSize) flush();
   }
-  void write(const std::string &text) { write(text.data(), text.size()); }
+  void write(std::string_view text) { write(text.data(), text.size()); }
   void write(const LineEnd &end) { write(end.bytes, end.length); }
   // For a decoder that appends its output in place: append to pending(),
   // then call appended().

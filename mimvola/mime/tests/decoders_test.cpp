@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "decoders.h"
 #include "line_reader.h"
@@ -62,6 +65,46 @@ TEST(LineReader, SplitsAtCrLfAndCrLfWhateverTheBlockSize) {
 TEST(LineReader, LongLinesComeWhole) {
   const std::string longLine(5000, 'x');
   EXPECT_EQ(Lines(longLine + "\n" + longLine, 1024), (std::vector<std::string>{longLine, longLine}));
+}
+
+struct Piece {
+  std::string text, end;
+  bool operator==(const Piece &other) const { return text == other.text && end == other.end; }
+};
+
+std::ostream &operator<<(std::ostream &out, const Piece &piece) {
+  return out << '"' << piece.text << "\" + " << piece.end.size() << " end bytes";
+}
+
+// Read as the parser reads a body: each line seen where it lies, the next
+// byte looked for (atEnd) before the line is used.
+std::vector<Piece> ViewedLines(const std::string &bytes, uint32_t block, size_t limit) {
+  mimvola::MemorySource source(bytes);
+  mimvola::LineReader reader(source, block);
+  std::vector<Piece> pieces;
+  std::string_view line;
+  mimvola::LineEnd end;
+  while (reader.readLine(line, end, limit)) {
+    reader.atEnd();
+    pieces.push_back({std::string(line), std::string(end.bytes, end.length)});
+  }
+  return pieces;
+}
+
+TEST(LineReader, AViewedLineHoldsWhereverTheBlocksEnd) {
+  const struct {
+    const char *bytes;
+    size_t limit;
+    std::vector<Piece> pieces;
+  } cases[] = {
+      {"one\r\ntwo\nthree\rfour\r\n\r\nlast",
+       SIZE_MAX,
+       {{"one", "\r\n"}, {"two", "\n"}, {"three", "\r"}, {"four", "\r\n"}, {"", "\r\n"}, {"last", ""}}},
+      {"abcdefg\nhi\r\nxyz", 3, {{"abc", ""}, {"def", ""}, {"g", "\n"}, {"hi", "\r\n"}, {"xyz", ""}}},
+  };
+  for (const auto &c : cases)
+    for (uint32_t block = 1; block <= 12; ++block)
+      EXPECT_EQ(ViewedLines(c.bytes, block, c.limit), c.pieces) << "block " << block << ", limit " << c.limit;
 }
 
 TEST(LineReader, ReturnsToANotedPosition) {
