@@ -102,7 +102,7 @@ std::string Cell(const Summary &s, bool bytes) {
 
 void PrintHeader(const std::string &title) {
   std::printf("\n%s\n", title.c_str());
-  std::printf("%-38s %-22s %-22s %6s  %-22s %s\n", "workload", "ours median (min-max)", "anchor median (min-max)",
+  std::printf("%-48s %-22s %-22s %6s  %-22s %s\n", "workload", "ours median (min-max)", "anchor median (min-max)",
               "ratio", "goal", "peak memory ours / anchor");
 }
 
@@ -127,7 +127,7 @@ Result Measure(const Workload &workload, const Settings &settings) {
     for (int s = 0; s < 2; ++s) {
       const RoundResult r = RunRound(*sides[s], runs[s], settings.roundSeconds);
       if (!r.ok) {
-        std::printf("%-38s %s failed\n", workload.name.c_str(), sides[s]->name.c_str());
+        std::printf("%-48s %s failed\n", workload.name.c_str(), sides[s]->name.c_str());
         return {};
       }
       if (round == 0) {
@@ -143,7 +143,7 @@ Result Measure(const Workload &workload, const Settings &settings) {
   }
   const Summary ours = Summarise(speeds[0], peak[0]), theirs = Summarise(speeds[1], peak[1]);
   const double ratio = ours.median / theirs.median;
-  std::printf("%-38s %-22s %-22s %5.2fx  %-22s %.1f / %.1f MiB%s\n", workload.name.c_str(), Cell(ours, bytes).c_str(),
+  std::printf("%-48s %-22s %-22s %5.2fx  %-22s %.1f / %.1f MiB%s\n", workload.name.c_str(), Cell(ours, bytes).c_str(),
               Cell(theirs, bytes).c_str(), ratio, GoalCell(ratio, workload.goal).c_str(), ours.peakKiB / 1024.0,
               theirs.peakKiB / 1024.0,
               rounds < settings.rounds ? ("  (" + std::to_string(rounds) + " rounds: slow)").c_str() : "");

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,16 +37,37 @@ bool ParseOurs() {
   return ok;
 }
 
-// With keepRaw, the anchor also writes each leaf part as it stood (headers
-// and encoded body) into a file of its own, as our parse keeps a raw file
-// beside each content file: what that rule costs.
+// With keepRaw, the anchor also writes each leaf part as it stood (its
+// header block and its encoded body, copied in large writes) into a file of
+// its own, as our parse keeps a raw file beside each content file: what
+// that rule costs.
 bool gKeepRaw = false;
 
-bool WriteToFile(const std::string &name, const std::function<bool(GMimeStream *)> &write) {
+bool WriteDecoded(GMimeDataWrapper *content, const std::string &name) {
   GMimeStream *out = g_mime_stream_fs_open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644, nullptr);
   if (!out) return false;
-  const bool ok = write(out);
+  const bool ok = g_mime_data_wrapper_write_to_stream(content, out) >= 0;
   g_object_unref(out);
+  unlink(name.c_str());
+  return ok;
+}
+
+bool WriteRaw(GMimePart *part, GMimeDataWrapper *content, const std::string &name) {
+  const int out = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out < 0) return false;
+  char *headers = g_mime_object_get_headers(GMIME_OBJECT(part), nullptr);
+  bool ok = headers && write(out, headers, std::strlen(headers)) >= 0 && write(out, "\n", 1) == 1;
+  g_free(headers);
+  GMimeStream *encoded = g_mime_data_wrapper_get_stream(content);
+  static char buffer[1 << 16];
+  if (g_mime_stream_reset(encoded) < 0) ok = false;
+  // A bounded stream reads -1, not 0, at its end: ask for the end first.
+  while (ok && !g_mime_stream_eos(encoded)) {
+    const ssize_t got = g_mime_stream_read(encoded, buffer, sizeof buffer);
+    if (got == 0) break;
+    ok = got > 0 && write(out, buffer, got) == got;
+  }
+  close(out);
   unlink(name.c_str());
   return ok;
 }
@@ -55,13 +76,8 @@ bool DecodeLeaf(GMimePart *part, int index) {
   GMimeDataWrapper *content = g_mime_part_get_content(part);
   if (!content) return true;
   const std::string name = gPaths.work + "leaf" + std::to_string(index);
-  bool ok = WriteToFile(name + ".bin", [&](GMimeStream *out) {
-    return g_mime_data_wrapper_write_to_stream(content, out) >= 0;
-  });
-  if (gKeepRaw)
-    ok = WriteToFile(name + ".raw", [&](GMimeStream *out) {
-           return g_mime_object_write_to_stream(GMIME_OBJECT(part), nullptr, out) >= 0;
-         }) && ok;
+  bool ok = WriteDecoded(content, name + ".bin");
+  if (gKeepRaw) ok = WriteRaw(part, content, name + ".raw") && ok;
   return ok;
 }
 
@@ -118,7 +134,7 @@ void RunIn(const Settings &settings, const std::string &dir, const std::string &
     const fs::path message = fs::path(dir) / m.file;
     if (!settings.filter.empty() && std::string(m.name).find(settings.filter) == std::string::npos) continue;
     if (!fs::exists(message)) {
-      std::printf("%-38s missing: run make_workloads.py\n", m.name);
+      std::printf("%-48s missing: run make_workloads.py\n", m.name);
       continue;
     }
     gPaths = {message.string(), work + "/"};
@@ -130,7 +146,9 @@ void RunIn(const Settings &settings, const std::string &dir, const std::string &
     const std::string file = m.file;
     if (result.ok && file == "parts_1000.eml") perRun1000 = result.oursMedianSeconds;
     if (result.ok && file == "parts_8000.eml") perRun8000 = result.oursMedianSeconds;
-    if (onDisk && file == "parts_1000.eml") {
+    // A goal not met: what the anchor gives when it too keeps each part's
+    // raw form in a file, as our parse must.
+    if (result.ok && goal > 0 && result.ratio < goal) {
       gKeepRaw = true;
       Measure({std::string(m.name) + ", GMime + raw files", size, {"ours", ParseOurs}, {"GMime", ParseGMime}, 0},
               settings);
@@ -139,7 +157,7 @@ void RunIn(const Settings &settings, const std::string &dir, const std::string &
   }
   if (perRun1000 > 0 && perRun8000 > 0) {
     const double scaling = perRun8000 / perRun1000;
-    std::printf("%-38s ours: 8,000 parts cost %.1fx of 1,000 (linear: 8x; goal <= %.0fx %s)\n", "part count scaling",
+    std::printf("%-48s ours: 8,000 parts cost %.1fx of 1,000 (linear: 8x; goal <= %.0fx %s)\n", "part count scaling",
                 scaling, kLargestScaling, scaling <= kLargestScaling ? "met" : "NOT MET");
   }
   fs::remove_all(work);

@@ -49,14 +49,18 @@ fi
 
 export ZV_BENCH_ROUNDS=${BENCH_ROUNDS:-5} ZV_BENCH_FILTER=${BENCH_FILTER:-}
 export ZV_BENCH_TMPFS=$tmpfs ZV_BENCH_DISK=$disk
+# Every round runs on one and the same CPU: measured here, rounds that the
+# scheduler spread over the CPUs of a virtual machine ran up to 1.6 times
+# apart, so that a side could draw mostly slow rounds and the other fast.
+on_one_cpu=(taskset -c "$(($(nproc) - 1))")
 # One driver process a group, so that no group's buffers count in the peak
 # memory of the next one's rounds.
 for g in codec mime copy; do
-  if wants $g; then "$tree/bin/zv_bench" $g; fi
+  if wants $g; then "${on_one_cpu[@]}" "$tree/bin/zv_bench" $g; fi
 done
 
 if wants php; then
   module=$tree/bin/php_zvgate.so
   ZVGATE_LOG=$tmpfs/gate.log php -n -d extension="$module" bench/php/record_bench.php verify "$tmpfs/gate.log"
-  php -n -d extension="$module" bench/php/record_bench.php measure "$ZV_BENCH_ROUNDS"
+  "${on_one_cpu[@]}" php -n -d extension="$module" bench/php/record_bench.php measure "$ZV_BENCH_ROUNDS"
 fi
