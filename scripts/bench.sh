@@ -52,7 +52,9 @@ export ZV_BENCH_TMPFS=$tmpfs ZV_BENCH_DISK=$disk
 # Every round runs on one and the same CPU: measured here, rounds that the
 # scheduler spread over the CPUs of a virtual machine ran up to 1.6 times
 # apart, so that a side could draw mostly slow rounds and the other fast.
-on_one_cpu=(taskset -c "$(($(nproc) - 1))")
+# The last CPU this script may run on: affinity lists end in a CPU number.
+last_cpu=$(taskset -pc $$ | grep -oE '[0-9]+$')
+on_one_cpu=(taskset -c "$last_cpu")
 # One driver process a group, so that no group's buffers count in the peak
 # memory of the next one's rounds.
 for g in codec mime copy; do
