@@ -297,12 +297,20 @@ bool EnclosingBoundary(const MimeObject &object, const std::string &opener) {
   return false;
 }
 
+// True when opener is the closing line of a multipart the parse is inside.
+// Such a line always closes that multipart, so it can open no section.
+bool EnclosingCloser(const MimeObject &object, const std::string &opener) {
+  for (const auto &b : object.boundaries)
+    if (opener.size() == b.size() + 2 && SectionLineOf(opener, opener.size(), b) == SectionLine::kCloser) return true;
+  return false;
+}
+
 bool WalkMultipart(MimeObject &object, LineReader &reader, tagContentPart &part, const char *boundary,
                    StreamWriter *raw, const char *rawPath, int depth) {
   std::string text;
-  const bool usable = BoundaryText(part.params, text) && !text.empty() && text.size() + 2 < kPathWidth;
-  if (!usable) return AddBodyAsText(object, reader, part, boundary, raw, SIZE_MAX);
+  const bool named = BoundaryText(part.params, text) && !text.empty() && text.size() + 2 < kPathWidth;
   const std::string opener = "--" + text;
+  if (!named || EnclosingCloser(object, opener)) return AddBodyAsText(object, reader, part, boundary, raw, SIZE_MAX);
   // With the boundary of a multipart further out, a closing line before
   // any section of this one is that multipart's.
   const bool reused = EnclosingBoundary(object, opener);

@@ -648,6 +648,10 @@ const std::string kRoundTripMessages[] = {
     "text\n",
     "From: a@b\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: multipart/mixed; boundary=B\n\n"
     "--b\nContent-Type: text/plain\n\nafter\n",
+    // ... and one whose boundary line is the parent's closing line, which
+    // the writer adds after it.
+    "From: a@b\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: multipart/mixed; boundary=b--\n\n"
+    "text",
     // ... and one whose last section is cut inside its header block.
     "From: a@b\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: multipart/mixed; boundary=b\n\n"
     "--b\nContent-Type: text/plain",

@@ -368,6 +368,10 @@ TEST_F(Parser, MessagesThatBendTheRules) {
        "To: x\nContent-Type: multipart/mixed; boundary=out\n\n--out\nContent-Type: multipart/alternative\n\n"
        "inner text\n--out\nContent-Type: text/html\n\n<p>next</p>\n--out--\n",
        {{kTypeText, "plain", "inner text"}, {kTypeText, "html", "<p>next</p>"}}},
+      {"nested boundary whose line is the outer closing line keeps its body",
+       "To: x\nContent-Type: multipart/mixed; boundary=out\n\n--out\nContent-Type: multipart/related; "
+       "boundary=OUT--\n\ninner text\n--out--\n--out\n\nepilogue, no part\n",
+       {{kTypeText, "plain", "inner text"}}},
       {"section lines with transport padding",
        "From: a@b\nTo: c@d\nContent-Type: multipart/mixed; boundary=b1\n\n--b1 \nContent-Type: text/plain\n\nfirst "
        "part\n"
