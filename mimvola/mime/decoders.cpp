@@ -18,6 +18,34 @@ constexpr HexTable kHex;
 
 inline int hexValue(char c) { return kHex.value[static_cast<unsigned char>(c)]; }
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte of a word is its lowest");
+
+// Copies the text from p up to its next '=' or end to o, eight bytes at a
+// time while eight are left (escapes stand a few words apart in real
+// text, too close for a memchr and a memcpy each to pay); returns where it
+// stopped and moves o on. Each word is stored whole before its '=' is
+// looked for: the output never runs ahead of the input, so the store stays
+// in the room made for the piece.
+inline const char *copyPlain(const char *p, const char *end, char *&o) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull, kEquals = '=' * kOnes;
+  while (end - p >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    std::memcpy(o, &word, 8);
+    const uint64_t x = word ^ kEquals;  // a zero byte where '=' stands
+    const uint64_t zeros = (x - kOnes) & ~x & kHighs;
+    if (zeros) {
+      const int k = __builtin_ctzll(zeros) >> 3;  // exact for the first zero byte
+      o += k;
+      return p + k;
+    }
+    p += 8;
+    o += 8;
+  }
+  while (p < end && *p != '=') *o++ = *p++;
+  return p;
+}
+
 }  // namespace
 
 namespace mimvola {
@@ -35,13 +63,9 @@ void QuotedPrintableDecoder::feed(const char *text, size_t length, std::string &
   const char *const end = text + length;
   while (p < end) {
     if (state_ == 0) {
-      // Plain text up to the next '=' goes over in one piece.
-      const char *escape = static_cast<const char *>(std::memchr(p, '=', static_cast<size_t>(end - p)));
-      const char *stop = escape ? escape : end;
-      std::memcpy(o, p, static_cast<size_t>(stop - p));
-      o += stop - p;
-      if (!escape) break;
-      p = escape + 1;
+      p = copyPlain(p, end, o);
+      if (p == end) break;
+      ++p;  // the '='
       if (end - p >= 2) {  // the whole escape is in this piece
         *o++ = static_cast<char>(hexValue(p[0]) * 16 + hexValue(p[1]));
         p += 2;

@@ -31,6 +31,9 @@ TEST(QuotedPrintable, DecodesALineWhereverItIsCut) {
       {"caf=C3=A9 ", "caf\xC3\xA9 \n"},   // trailing blank kept
       {"=zz", std::string("\0\n", 2)},    // not hex digits: 0
       {"x=0a=0D", "x\n\r\n"},
+      // Escapes at every offset of an eight-byte word, and words without.
+      {"abcdefg=41bcdefgh=42=43ijklmnopqrstuvw=4A", "abcdefgAbcdefghBCijklmnopqrstuvwJ\n"},
+      {"=41234567890123456789=", "A234567890123456789"},
   };
   for (const auto &c : cases) {
     const std::string line = c.line;
