@@ -91,14 +91,9 @@ bool LineReader::readLine(std::string_view &line, LineEnd &end, size_t limit) {
   // A line that lies whole in the block is handed out where it stands. One
   // that runs over into the next block, or that ends at the block's end
   // (where the next fill, even atEnd's, would overwrite it), is gathered.
-  bool gathering = false;
   gathered_.clear();
-  const auto gather = [&](std::string_view piece) {
-    gathered_.append(piece);
-    gathering = true;
-  };
   const auto finish = [&](std::string_view piece) {
-    if (gathering || index_ == length_) {
+    if (!gathered_.empty() || index_ == length_) {
       gathered_.append(piece);
       line = gathered_;
     } else {
@@ -120,7 +115,7 @@ bool LineReader::readLine(std::string_view &line, LineEnd &end, size_t limit) {
       end.bytes[end.length++] = c;
       if (c == '\r') {
         if (index_ == length_) {  // its LF, if any, is in the next block
-          gather(piece);
+          gathered_.append(piece);
           piece = {};
         }
         if (fill() && block_[index_] == '\n') {
@@ -135,7 +130,7 @@ bool LineReader::readLine(std::string_view &line, LineEnd &end, size_t limit) {
       atLineStart_ = false;
       return finish(piece);
     }
-    gather(piece);
+    gathered_.append(piece);
     if (!fill()) {  // last line without a line end
       atLineStart_ = true;
       return finish({});

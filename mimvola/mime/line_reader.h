@@ -51,7 +51,8 @@ class LineReader {
   bool readLine(std::string &line);
   bool readLine(std::string &line, LineEnd &end, size_t limit = SIZE_MAX);
   // The same, with the line seen where it lies in the reader's buffer, not
-  // copied out: the view holds until the next readLine or seek.
+  // copied out: the view holds until the next readLine or seek (atEnd
+  // keeps it).
   bool readLine(std::string_view &line, LineEnd &end, size_t limit = SIZE_MAX);
   // True when the next byte begins a line (false after a cut piece).
   bool atLineStart() const { return atLineStart_; }

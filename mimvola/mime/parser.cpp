@@ -301,7 +301,7 @@ bool EnclosingBoundary(const MimeObject &object, const std::string &opener) {
 // Such a line always closes that multipart, so it can open no section.
 bool EnclosingCloser(const MimeObject &object, const std::string &opener) {
   for (const auto &b : object.boundaries)
-    if (opener.size() == b.size() + 2 && SectionLineOf(opener, opener.size(), b) == SectionLine::kCloser) return true;
+    if (SectionLineOf(opener, opener.size(), b) == SectionLine::kCloser) return true;
   return false;
 }
 
