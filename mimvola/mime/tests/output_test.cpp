@@ -16,18 +16,13 @@
 #include "mime_api.h"
 #include "mime_object.h"
 #include "parser.h"
-#include "scratch_name.h"
+#include "repeat_text.h"
+#include "test_dir.h"
 #include "text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Repeat(const std::string &s, int n) {
-  std::string out;
-  while (n-- > 0) out += s;
-  return out;
-}
 
 // The login the stand-in server library reports: kind, and for a user (1)
 // the account's ShowEmailHeaders.
@@ -102,8 +97,6 @@ const char kNoSubtypeHeaders[] = "From: a@b\nX-Orig-Content-Type: multipart/mixe
 class Output : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ScratchName("mimvola-output");
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "work");
     work_ = (dir_ / "work").string();
     work_ += fs::path::preferred_separator;
@@ -111,7 +104,6 @@ class Output : public ::testing::Test {
   }
   void TearDown() override {
     for (auto *o : objects_) mimvola::DestroyMimeObject(o);
-    fs::remove_all(dir_);
     SetLogin(0, 1);
   }
 
@@ -126,7 +118,8 @@ class Output : public ::testing::Test {
 
   std::string Out() const { return (dir_ / "out.eml").string(); }
 
-  fs::path dir_;
+  TestDir scratch_{"mimvola-output"};
+  fs::path dir_{native(scratch_.root())};
   std::string work_;
   std::vector<mimvola::MimeObject *> objects_;
 };

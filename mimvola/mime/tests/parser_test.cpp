@@ -14,31 +14,22 @@
 #include "line_reader.h"
 #include "mime_object.h"
 #include "parser.h"
-#include "scratch_name.h"
+#include "repeat_text.h"
+#include "test_dir.h"
 #include "zvwin.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Repeat(const std::string &s, int n) {
-  std::string out;
-  while (n-- > 0) out += s;
-  return out;
-}
-
 class Parser : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ScratchName("mimvola-parser");
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     work_ = dir_.string();
     work_ += fs::path::preferred_separator;
   }
   void TearDown() override {
     for (auto *o : objects_) mimvola::DestroyMimeObject(o);
-    fs::remove_all(dir_);
   }
 
   mimvola::MimeObject &Parse(const std::string &message, bool expectOk = true) {
@@ -52,7 +43,8 @@ class Parser : public ::testing::Test {
 
   size_t FilesLeft() { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
 
-  fs::path dir_;
+  TestDir scratch_{"mimvola-parser"};
+  fs::path dir_{native(scratch_.root())};
   std::string work_;
   std::vector<mimvola::MimeObject *> objects_;
 };
