@@ -24,8 +24,9 @@ void failArguments(const ArgumentFailure &failure) {
     SetGateLastError(ERROR_INVALID_NAME);
     return;
   }
-  // The parser, told to be quiet, throws nothing itself: the error it would
-  // have thrown is thrown here.
+  // Told to be quiet, the parser threw nothing: the error it would have
+  // thrown (a wrong count shows as a plain failure) is thrown here, then
+  // turned into the warning.
   if (failure.code == ZPP_ERROR_FAILURE)
     zend_wrong_parameters_count_error(failure.fewest, failure.most);
   else
