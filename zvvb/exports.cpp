@@ -223,22 +223,22 @@ extern "C" VARIANT vbGetSecurityProfileNames() {
 }
 
 extern "C" VARIANT vbRvGetComputerConfigNames(LONG first, LONG count) {
-  return zvvb::NameList(count, 16, [&](char *names) {
+  return zvvb::CallerNameList(count, 16, [&](char *names) {
     return RvGetComputerConfigNames(first, count, reinterpret_cast<char(*)[16]>(names));
   });
 }
 extern "C" VARIANT vbRvGetDoorNames(LONG first, LONG count) {
-  return zvvb::NameList(count, 40, [&](char *names) {
+  return zvvb::CallerNameList(count, 40, [&](char *names) {
     return RvGetDoorNames(first, count, reinterpret_cast<char(*)[40]>(names));
   });
 }
 extern "C" VARIANT vbRvGetFileVolumeNames(LONG first, LONG count) {
-  return zvvb::NameList(count, 16, [&](char *names) {
+  return zvvb::CallerNameList(count, 16, [&](char *names) {
     return RvGetFileVolumeNames(first, count, reinterpret_cast<char(*)[16]>(names));
   });
 }
 extern "C" VARIANT vbRvGetSecurityProfileNames(LONG first, LONG count) {
-  return zvvb::NameList(count, 24, [&](char *names) {
+  return zvvb::CallerNameList(count, 24, [&](char *names) {
     return RvGetSecurityProfileNames(first, count, reinterpret_cast<char(*)[24]>(names));
   });
 }
