@@ -222,8 +222,10 @@ TEST(Win32Time, SystemTimeAndFileTime) {
       {SystemTimeOf(2019, 1, 1, 24), false, 0}, {SystemTimeOf(2038, 1, 19, 3, 14, 8), true, 2},
   };
   for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.time.wYear) + "-" + std::to_string(c.time.wMonth) + "-" +
+                 std::to_string(c.time.wDay) + " " + std::to_string(c.time.wHour) + "h");
     FILETIME f = {1, 1};
-    EXPECT_EQ(SystemTimeToFileTime(&c.time, &f) != FALSE, c.valid) << c.time.wYear << "-" << c.time.wMonth << "-" << c.time.wDay;
+    EXPECT_EQ(SystemTimeToFileTime(&c.time, &f) != FALSE, c.valid);
     if (!c.valid) continue;
     SYSTEMTIME back;
     ASSERT_TRUE(FileTimeToSystemTime(&f, &back));
@@ -231,7 +233,7 @@ TEST(Win32Time, SystemTimeAndFileTime) {
     EXPECT_EQ(back.wMonth, c.time.wMonth);
     EXPECT_EQ(back.wDay, c.time.wDay);
     EXPECT_EQ(back.wHour, c.time.wHour);
-    EXPECT_EQ(back.wDayOfWeek, c.dayOfWeek) << c.time.wYear << "-" << c.time.wMonth << "-" << c.time.wDay;
+    EXPECT_EQ(back.wDayOfWeek, c.dayOfWeek);
   }
   FILETIME epoch;
   SYSTEMTIME start = SystemTimeOf(1970, 1, 1);
