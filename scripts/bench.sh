@@ -5,8 +5,10 @@
 # prints, workload by workload, our speed beside the anchor's (GMime 3,
 # OpenSSL, plain PHP unpack/pack, a plain read/write copy) with the ratio,
 # min/median/max over the rounds and the peak memory.
-#   BENCH_ROUNDS (default 5) rounds a workload; BENCH_FILTER picks workloads
-#   by a piece of their name; arguments pick groups: codec mime copy php.
+#   BENCH_ROUNDS (a positive whole number, default 5) rounds a workload;
+#   BENCH_FILTER picks the codec, mime and copy workloads by a piece of their
+#   name, and the run fails when it picks none; arguments pick groups: codec
+#   mime copy php.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
