@@ -189,7 +189,7 @@ std::vector<bool> PartsToWrite(const MimeObject &object, int flags) {
     const Seen inside = seen[depth + 1];
     if (part.rfc822 != 0)
       write[n] = true;
-    else if (part.type == kTypeMultipart)
+    else if (OpensSections(part))
       write[n] = !inside.any || inside.written;
     else
       write[n] = !LeftOutByFlags(part, flags);
@@ -229,8 +229,9 @@ bool WriteParts(MimeObject &object, const char *outFile, int flags, const char *
     size_t keep = 0;
     while (keep < open.size() && keep < where.size() && EqualsNoCase(open[keep].c_str(), where[keep].c_str())) ++keep;
     if (!closeDownTo(keep)) return false;
-    // A multipart opens a section of its own for the parts that follow.
-    if (part.type == kTypeMultipart && part.boundary[0]) where.push_back(part.boundary);
+    // A multipart opens a section of its own for the parts that follow;
+    // one kept as a single part is copied as it stood.
+    if (OpensSections(part) && part.boundary[0]) where.push_back(part.boundary);
     const char *source = part.rawPath[0] ? part.rawPath : part.contentPath;
     if (source[0]) {
       if (insert && !attachment && (SameSubtype(part.subtype, "plain") || SameSubtype(part.subtype, "html"))) {

@@ -15,6 +15,7 @@
 #include "line_reader.h"
 #include "mime_api.h"
 #include "mime_object.h"
+#include "nested_message.h"
 #include "parser.h"
 #include "scratch_name.h"
 #include "text.h"
@@ -120,7 +121,7 @@ class Output : public ::testing::Test {
     objects_.push_back(object);
     mimvola::MemorySource source(message);
     mimvola::LineReader reader(source);
-    EXPECT_TRUE(mimvola::ParseMimeStream(*object, reader, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(mimvola::ParseMimeStream(*object, reader));
     return *object;
   }
 
@@ -675,6 +676,24 @@ const std::string kRoundTripMessages[] = {
     "From: a@b\nContent-Type: multipart/alternative; boundary=b\n\n--b\nContent-Type: text/html\n\n<p>x</p>\n--b--\n",
 };
 
+// ... and messages nested past the nesting limit.
+std::vector<std::string> RoundTripMessages() {
+  std::vector<std::string> messages(std::begin(kRoundTripMessages), std::end(kRoundTripMessages));
+  const int limit = mimvola::kMaxNesting;
+  const int depth = limit + 2;
+  messages.push_back(NestedMessage{depth, NumberedBoundary}.message());
+  messages.push_back(NestedMessage{depth, ShrinkingBoundary(depth)}.message());
+  messages.push_back(NestedMessage{depth, SameBoundary}.message());
+  messages.push_back(NestedMessage{limit + 1, SameBoundary}.message());
+  // Enclosed messages down to a multipart past the limit, outside any
+  // multipart.
+  std::string enclosed;
+  for (int d = 0; d <= limit; ++d) enclosed += "From: a@b\nContent-Type: message/rfc822\n\n";
+  messages.push_back(enclosed + "From: a@b\nContent-Type: multipart/alternative; boundary=b\n\n--b\n"
+                                "Content-Type: text/html\n\n<p>x</p>\n--b--\n");
+  return messages;
+}
+
 std::string WithCrLf(const std::string &text) {
   std::string out;
   for (char c : text) {
@@ -697,7 +716,7 @@ std::string Summary(const tagContentPart &p) {
 
 TEST_F(Output, RoundTripKeepsEveryPartButWhatTheFlagsLeaveOut) {
   int message = 0;
-  for (const std::string &text : kRoundTripMessages) {
+  for (const std::string &text : RoundTripMessages()) {
     ++message;
     for (const std::string &original : {text, WithCrLf(text)}) {
       // CR LF line ends matter to what is copied, not to what is left out.
@@ -706,7 +725,8 @@ TEST_F(Output, RoundTripKeepsEveryPartButWhatTheFlagsLeaveOut) {
         auto keptByItself = [&](size_t n) {
           const tagContentPart &p = first.parts[n];
           if (p.rfc822) return true;
-          if (p.type == kTypeMultipart) return n + 1 == first.parts.size() || first.sections[n + 1].size() <= first.sections[n].size();
+          if (mimvola::OpensSections(p))
+            return n + 1 == first.parts.size() || first.sections[n + 1].size() <= first.sections[n].size();
           const bool html = (flags & 1) && mimvola::SameSubtype(p.subtype, "html");
           const bool attachment = (flags & 2) && mimvola::PartIsAttachment(p);
           return !(html || attachment);
@@ -714,7 +734,7 @@ TEST_F(Output, RoundTripKeepsEveryPartButWhatTheFlagsLeaveOut) {
         // A multipart is kept with any part it holds that is kept.
         auto kept = [&](size_t n) {
           if (keptByItself(n)) return true;
-          if (first.parts[n].type != kTypeMultipart) return false;
+          if (!mimvola::OpensSections(first.parts[n])) return false;
           for (size_t m = n + 1; m < first.parts.size() && first.sections[m].size() > first.sections[n].size(); ++m)
             if (keptByItself(m)) return true;
           return false;
