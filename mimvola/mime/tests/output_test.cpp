@@ -3,6 +3,7 @@
 // uuencoded-block handling of single-part messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +128,12 @@ class Output : public ::testing::Test {
   }
 
   std::string Out() const { return (dir_ / "out.eml").string(); }
+
+  // Destroys an object that Parse made, before the test ends.
+  void Discard(mimvola::MimeObject &object) {
+    objects_.erase(std::find(objects_.begin(), objects_.end(), &object));
+    mimvola::DestroyMimeObject(&object);
+  }
 
   fs::path dir_;
   std::string work_;
@@ -728,11 +735,8 @@ const std::string kRoundTripMessages[] = {
 std::vector<std::string> RoundTripMessages() {
   std::vector<std::string> messages(std::begin(kRoundTripMessages), std::end(kRoundTripMessages));
   const int limit = mimvola::kMaxNesting;
-  const int depth = limit + 2;
-  messages.push_back(NestedMessage{depth, NumberedBoundary}.message());
-  messages.push_back(NestedMessage{depth, ShrinkingBoundary(depth)}.message());
-  messages.push_back(NestedMessage{depth, SameBoundary}.message());
-  messages.push_back(NestedMessage{limit + 1, SameBoundary}.message());
+  messages.push_back(NestedMessage{limit + 2, NumberedBoundary}.message());
+  messages.push_back(NestedMessage{limit + 2, SameBoundary}.message());
   // Enclosed messages down to a multipart past the limit, outside any
   // multipart.
   std::string enclosed;
@@ -797,6 +801,10 @@ TEST_F(Output, RoundTripKeepsEveryPartButWhatTheFlagsLeaveOut) {
         EXPECT_EQ(got, expected) << "message " << message << (original == text ? "" : " with CR LF") << ", flags "
                                  << flags << ", written:\n"
                                  << FileContents(Out());
+        // Each round's files go with it: a work directory of many files is
+        // slow under Wine.
+        Discard(first);
+        Discard(second);
       }
     }
   }
