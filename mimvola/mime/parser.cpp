@@ -147,7 +147,7 @@ std::string ContentNameBesideRaw(const char *rawPath) {
 
 // A section line that a scan stopped at: read, and not yet acted on.
 struct Stop {
-  LineClass line;  // ordinary: no such line (the end of the message)
+  LineClass line;  // ordinary: none pending
   std::string text;
   LineEnd end;
   bool pending() const { return line.isSectionLine(); }
@@ -394,6 +394,8 @@ bool MessageParser::parseSection(const std::string &opener, int depth, Stop &sto
   return ok;
 }
 
+// Parses each section of a multipart into parts of its own; a multipart
+// with none keeps its body as one text part.
 bool MessageParser::walkMultipart(tagContentPart &part, const char *boundary, StreamWriter *raw, const char *rawPath,
                                   int depth, Stop &stop) {
   std::string text;
