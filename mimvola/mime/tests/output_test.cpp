@@ -18,8 +18,8 @@
 #include "mime_object.h"
 #include "nested_message.h"
 #include "parser.h"
-#include "server_file.h"
 #include "scratch_name.h"
+#include "server_file.h"
 #include "text.h"
 
 namespace {

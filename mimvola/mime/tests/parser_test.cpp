@@ -303,6 +303,21 @@ TEST_F(Parser, DeepNestingIsBounded) {
   EXPECT_EQ(o.sections.back().size(), static_cast<size_t>(mimvola::kMaxNesting));
 }
 
+TEST_F(Parser, AMultipartPastTheLimitKeepsItsBodyWhateverItsEncoding) {
+  const std::string body = "--in\r\n\r\nSGVsbG8=\r\na=41 \r\n--in--";
+  for (const char *encoding : {"base64", "quoted-printable", "7bit"}) {
+    std::string message = "To: x\n";
+    for (int d = 0; d < mimvola::kMaxNesting; ++d)
+      message += "Content-Type: multipart/mixed; boundary=b" + std::to_string(d) + "\n\n--b" + std::to_string(d) + "\n";
+    message += "Content-Type: multipart/mixed; boundary=in\nContent-Transfer-Encoding: " + std::string(encoding) +
+               "\n\n" + body + "\r\n--b" + std::to_string(mimvola::kMaxNesting - 1) + "--\n";
+    auto &o = Parse(message);
+    const auto &last = o.parts.back();
+    EXPECT_EQ(last.type, kTypeMultipart) << encoding;
+    EXPECT_EQ(FileContents(last.contentPath), body) << encoding;
+  }
+}
+
 TEST_F(Parser, DestroyingTheObjectRemovesEveryFile) {
   Parse(kAlternative);
   Parse("To: x\nContent-Type: multipart/mixed\n\nno boundary parameter\n");
