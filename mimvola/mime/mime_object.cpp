@@ -160,25 +160,27 @@ int CountTypedParts(const MimeObject &object) {
 }
 
 namespace {
-std::string Lowered(const char *text) {
-  std::string s = text;
+std::string Lowered(std::string_view text) {
+  std::string s(text);
   for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 }  // namespace
 
+// The part may be a caller's record: each field is read within its width.
 int PartIsAttachment(const tagContentPart &part) {
-  if (Lowered(part.params).find("name=") == std::string::npos) return 0;
-  const std::string disposition = Lowered(part.disposition);
+  if (Lowered(FieldText(part.params)).find("name=") == std::string::npos) return 0;
+  const std::string disposition = Lowered(FieldText(part.disposition));
   if (disposition.find("attachment;") != std::string::npos || disposition.find("inline;") != std::string::npos)
     return -1;
   return part.type == kTypeImage ? -1 : 0;
 }
 
 std::string AttachmentName(const tagContentPart &part) {
-  const char *at = SearchNoCase(part.params, "NAME=");
-  if (!at) return std::string();
-  std::string name = std::string(at + 5).substr(0, kPathWidth - 1);
+  const std::string_view params = FieldText(part.params);
+  const size_t at = Lowered(params).find("name=");
+  if (at == std::string::npos) return std::string();
+  std::string name(params.substr(at + 5, kPathWidth - 1));
   const size_t semicolon = name.find(';');
   if (semicolon != std::string::npos) name.resize(semicolon);
   UnquoteBuffer(name);
