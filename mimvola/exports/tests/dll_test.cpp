@@ -2,12 +2,15 @@
 // client library.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -403,6 +406,112 @@ TEST_F(Dll, AFaultAtAnyStageLeavesNoFileOpenAndNoTemporaryFile) {
   DeleteMimeObject(o);
   EXPECT_TRUE(hooks::openLocalFiles.empty());
   EXPECT_TRUE(hooks::openServerFiles.empty());
+}
+
+// Fault reports that several threads of this process and of a second one
+// write at the same moment. The second process is this program again, run
+// with kReportWriter naming this one's id; both start their threads at once
+// on named events.
+const char kReportWriter[] = "ZV_FAULT_REPORT_WRITER";
+constexpr int kReportThreads = 8, kReportsPerThread = 25;
+
+struct ReportWriters {
+  std::string work;
+  HANDLE go;
+  std::atomic<int> failed{0};
+};
+
+DWORD WINAPI WriteReports(void *p) {
+  auto &writers = *static_cast<ReportWriters *>(p);
+  WaitForSingleObject(writers.go, INFINITE);
+  for (int i = 0; i < kReportsPerThread; ++i) {
+    SetLastError(0);
+    HMIMEOBJECT o = CreateMimeObjectEx(3, 9, reinterpret_cast<const char *>(16), writers.work.c_str());
+    if (o || GetLastError() != 0xC0000005u) ++writers.failed;
+  }
+  return 0;
+}
+
+HANDLE ReportEvent(const char *what, DWORD parent) {
+  const std::string name = std::string("zv-fault-reports-") + what + "-" + std::to_string(parent);
+  return CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+}
+
+// The reports' own form, with CR LF line ends; the text between one rule
+// and the next.
+const std::regex kWholeReport(
+    "Date           : [^\r\n]+\r\n"
+    "Node           : 1\r\n"
+    "Tid            : [0-9]+\r\n"
+    "Program        : mimvola\\.dll\r\n"
+    "Parameters     : \r\n"
+    "\r\n---- Exception Information ----\r\n\r\n"
+    "Exception      : C0000005 - Access Violation\r\n"
+    "Location       : [0-9A-F]{8}\r\n"
+    "Access Address : 00000010 \\(read\\)\r\n\r\n"
+    "Registers      : [^\r\n]+\r\n(               : [^\r\n]+\r\n){3}\r\n"
+    "Stack Trace    : [0-9A-F ]+\r\n(               : [0-9A-F ]+\r\n){7}\r\n");
+
+TEST_F(Dll, FaultReportsWrittenAtOnceByThreadsAndProcessesEachLandWhole) {
+  const char *writerOf = std::getenv(kReportWriter);
+  const DWORD parent = writerOf ? static_cast<DWORD>(std::strtoul(writerOf, nullptr, 10)) : GetCurrentProcessId();
+  HANDLE ready = ReportEvent("ready", parent), go = ReportEvent("go", parent);
+  ASSERT_TRUE(ready && go);
+  PROCESS_INFORMATION other = {};
+  if (!writerOf) {
+    fs::remove(FaultLogFile());
+    char exe[MAX_PATH];
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string command = std::string("\"") + exe + "\" --gtest_filter=" +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    SetEnvironmentVariableA(kReportWriter, std::to_string(parent).c_str());
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    const BOOL started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &other);
+    SetEnvironmentVariableA(kReportWriter, nullptr);
+    ASSERT_TRUE(started) << GetLastError();
+  }
+  ReportWriters writers;
+  writers.work = work_;
+  writers.go = go;
+  HANDLE threads[kReportThreads];
+  for (HANDLE &thread : threads) thread = CreateThread(nullptr, 0, WriteReports, &writers, 0, nullptr);
+  if (writerOf) {
+    SetEvent(ready);
+  } else {
+    EXPECT_EQ(WaitForSingleObject(ready, 30000), WAIT_OBJECT_0) << "the second process is not ready";
+    SetEvent(go);
+  }
+  WaitForMultipleObjects(kReportThreads, threads, TRUE, INFINITE);
+  for (HANDLE thread : threads) CloseHandle(thread);
+  CloseHandle(ready);
+  CloseHandle(go);
+  EXPECT_EQ(writers.failed.load(), 0) << "calls that did not fail with C0000005";
+  if (writerOf) return;
+
+  WaitForSingleObject(other.hProcess, INFINITE);
+  DWORD exitCode = 1;
+  GetExitCodeProcess(other.hProcess, &exitCode);
+  CloseHandle(other.hProcess);
+  CloseHandle(other.hThread);
+  EXPECT_EQ(exitCode, 0u) << "the second process failed";
+  const std::string log = FileContents(FaultLogFile());
+  fs::remove(FaultLogFile());
+  const std::string rule = "\r\n" + std::string(64, '-') + "\r\nApplication exception occurred:\r\n";
+  ASSERT_EQ(log.compare(0, rule.size(), rule), 0) << "the log begins with a report";
+  int whole = 0, torn = 0;
+  for (size_t at = rule.size(); at <= log.size();) {
+    size_t next = log.find(rule, at);
+    if (next == std::string::npos) next = log.size();
+    if (std::regex_match(log.begin() + at, log.begin() + next, kWholeReport))
+      ++whole;
+    else if (++torn == 1)
+      ADD_FAILURE() << "a torn report:\n" << log.substr(at, next - at);
+    at = next + rule.size();
+  }
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(whole, 2 * kReportThreads * kReportsPerThread) << "one whole report for each fault";
 }
 
 TEST_F(Dll, Base64ExportsUnderTheNamesThePlatformsCompilerGivesThem) {
