@@ -588,24 +588,41 @@ TEST_F(Dll, AttachmentNamesThatAreDevicesOrPaths) {
   DeleteMimeObject(o);
 }
 
+// Wine shows a link made on Linux as a plain file or directory and has no
+// removal of it that leaves what it points to alone: the link stays, and
+// the result says that the directory was not emptied.
 TEST_F(Dll, DeletingAWorkPathNeverFollowsALink) {
   const struct {
     const char *caseName;
+    const char *workPath;  // below the case's directory
+    bool isLink;           // the work path is a link itself, never walked
     BOOL deleteFiles;
-  } cases[] = {{"workpath-files-deleted", TRUE}, {"workpath-files-kept", FALSE}};
+    DWORD error;  // of the FALSE result
+  } cases[] = {
+      {"workpath-files-deleted", "work", false, TRUE, ERROR_DIR_NOT_EMPTY},
+      {"workpath-files-kept", "work", false, FALSE, ERROR_DIR_NOT_EMPTY},
+      {"workpath-with-separator", "work\\", false, TRUE, ERROR_DIR_NOT_EMPTY},
+      {"workpath-link", "worklink", true, TRUE, ERROR_ACCESS_DENIED},
+      {"workpath-link-with-separator", "worklink\\", true, TRUE, ERROR_ACCESS_DENIED},
+      {"workpath-link-files-kept", "worklink\\", true, FALSE, ERROR_ACCESS_DENIED},
+      {"empty-workpath-link", "emptyworklink", true, TRUE, ERROR_ACCESS_DENIED},
+      {"empty-workpath-link-with-separator", "emptyworklink\\", true, TRUE, ERROR_ACCESS_DENIED},
+  };
   for (const auto &c : cases) {
     const std::string tree = LinkTree(c.caseName);
     ASSERT_FALSE(tree.empty());
     const fs::path work = fs::path(tree) / "work";
-    const BOOL result = DeleteMimeObjectWorkPath((tree + "\\work").c_str(), c.deleteFiles);
+    SetLastError(0);
+    EXPECT_FALSE(DeleteMimeObjectWorkPath((tree + "\\" + c.workPath).c_str(), c.deleteFiles)) << c.caseName;
+    EXPECT_EQ(GetLastError(), c.error) << c.caseName;
     EXPECT_TRUE(LinkTargetsIntact(tree)) << c.caseName << ": what a link points to was deleted";
-    EXPECT_EQ(fs::exists(work / "own.tmp"), !c.deleteFiles) << c.caseName;
-    if (!c.deleteFiles) {
-      EXPECT_FALSE(result) << c.caseName << ": a file stops the walk";
+    const bool walked = !c.isLink;
+    EXPECT_EQ(fs::exists(work / "own.tmp"), !(walked && c.deleteFiles)) << c.caseName;
+    // Files kept, the first file stops the walk, wherever subdirectories stand.
+    if (c.deleteFiles || !walked) {
+      EXPECT_EQ(fs::exists(work / "sub" / "own.tmp"), !walked) << c.caseName << ": subdirectories go";
     }
-    if (result) {
-      EXPECT_FALSE(fs::exists(work)) << c.caseName;
-    }
+    EXPECT_TRUE(fs::exists(work / "filelink")) << c.caseName << ": a link stays";
   }
 }
 
