@@ -129,6 +129,15 @@ bool MimeObject::makeTempName(const char *prefix, char *out) {
   return true;
 }
 
+bool MimeObject::placeTempFile(const char *temp, const char *name) {
+  const bool placed = ReplaceEntry(temp, name) != FALSE;
+  const DWORD error = GetLastError();
+  if (!placed) DeleteFileA(temp);
+  tempFiles.erase(std::remove(tempFiles.begin(), tempFiles.end(), std::string(temp)), tempFiles.end());
+  SetLastError(error);
+  return placed;
+}
+
 MimeObject *NewMimeObject(const char *workPath) {
   auto *object = new MimeObject;
   object->workPath = std::string(workPath ? workPath : "").substr(0, kPathWidth - 1);
@@ -149,7 +158,7 @@ void DestroyMimeObject(MimeObject *object) {
     remove(part.rawPath);
   }
   remove(object->messageCopyPath);
-  remove(object->bodyTextPath);
+  if (*object->bodyTextPath) DeleteIfSameFile(object->bodyTextPath, object->bodyText);
   for (const auto &name : object->tempFiles) remove(name.c_str());
   delete object;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "own_file.h"
 #include "part.h"
 
 namespace mimvola {
@@ -16,6 +17,9 @@ struct MimeObject {
   std::string workPath;
   char messageCopyPath[kPathWidth] = {};
   char bodyTextPath[kPathWidth] = {};
+  // The file this object put at bodyTextPath: deleted with the object only
+  // while it is still that file.
+  FileIdentity bodyText;
 
   // Streams the parse holds open and every temporary file it made: a fault
   // can abandon the parse between open and close, and some temporary files
@@ -49,6 +53,10 @@ struct MimeObject {
   FILE *createStream(const char *path);
   // A new empty temporary file as createTempStream makes it, closed.
   bool makeTempName(const char *prefix, char *out);
+  // Puts a closed temporary file of the object under a name of its own
+  // (ReplaceEntry), after which it is no temporary file; FALSE with the
+  // reason when it cannot, and the temporary file is deleted.
+  bool placeTempFile(const char *temp, const char *name);
 
  private:
   uint32_t nextTempNumber_ = 0;  // 0: not chosen yet

@@ -410,7 +410,7 @@ BOOL DeleteFileA(LPCSTR name) {
   return TRUE;
 }
 
-BOOL MoveFileA(LPCSTR from, LPCSTR to) {
+BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
   if (!from || !*from || !to || !*to) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
@@ -422,8 +422,14 @@ BOOL MoveFileA(LPCSTR from, LPCSTR to) {
     return FALSE;
   }
   if (lstat(target.c_str(), &st) == 0) {
-    SetLastError(ERROR_ALREADY_EXISTS);
-    return FALSE;
+    if (!(flags & MOVEFILE_REPLACE_EXISTING)) {
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return FALSE;
+    }
+    if (S_ISDIR(st.st_mode) || isLinkToDirectory(target)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
   }
   if (rename(source.c_str(), target.c_str()) != 0) {
     SetLastError(errorFromErrno(errno, target));
@@ -431,6 +437,8 @@ BOOL MoveFileA(LPCSTR from, LPCSTR to) {
   }
   return TRUE;
 }
+
+BOOL MoveFileA(LPCSTR from, LPCSTR to) { return MoveFileExA(from, to, 0); }
 
 BOOL CreateDirectoryA(LPCSTR name, void *) {
   if (!name || !*name) {
