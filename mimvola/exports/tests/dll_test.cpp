@@ -171,13 +171,14 @@ TEST_F(Dll, DeleteMimeObjectWorkPath) {
     BOOL deleteFiles;
     BOOL result;
     bool directoryLeft;
+    DWORD error;  // of a FALSE result
   } cases[] = {
-      {"empty directory", {}, FALSE, TRUE, false},
-      {"a file, files kept", {"a.tmp"}, FALSE, FALSE, true},
-      {"a file, files deleted", {"a.tmp"}, TRUE, TRUE, false},
+      {"empty directory", {}, FALSE, TRUE, false, 0},
+      {"a file, files kept", {"a.tmp"}, FALSE, FALSE, true, ERROR_DIR_NOT_EMPTY},
+      {"a file, files deleted", {"a.tmp"}, TRUE, TRUE, false, 0},
       {"subdirectories go with what they hold", {"sub/", "sub/b.tmp", "sub/deeper/", "sub/deeper/c.tmp"}, FALSE,
-       TRUE, false},
-      {"files and subdirectories", {"a.tmp", "sub/", "sub/b.tmp"}, TRUE, TRUE, false},
+       TRUE, false, 0},
+      {"files and subdirectories", {"a.tmp", "sub/", "sub/b.tmp"}, TRUE, TRUE, false, 0},
   };
   for (const auto &c : cases) {
     const fs::path path = dir_ / "clear";
@@ -189,7 +190,11 @@ TEST_F(Dll, DeleteMimeObjectWorkPath) {
       else
         std::ofstream(path / f) << "x";
     }
+    SetLastError(0);
     EXPECT_EQ(DeleteMimeObjectWorkPath(path.string().c_str(), c.deleteFiles), c.result) << c.name;
+    if (!c.result) {
+      EXPECT_EQ(GetLastError(), c.error) << c.name << ": the reason the walk stopped";
+    }
     EXPECT_EQ(fs::exists(path), c.directoryLeft) << c.name;
     if (c.directoryLeft) {
       EXPECT_TRUE(fs::exists(path / "a.tmp")) << c.name << ": the file stays";
