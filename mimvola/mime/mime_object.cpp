@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <unordered_set>
 
-#include "string_util.h"
 #include "text.h"
 #include "zvwin.h"
 
@@ -25,18 +24,6 @@ void CopyField(char *field, size_t width, const char *text) {
     while (n + 1 < width && text[n]) ++n;
   std::memcpy(field, text, n);
   field[n] = '\0';
-}
-
-FILE *MimeObject::openStream(const char *path) {
-  FILE *stream = std::fopen(path, "wb");
-  if (!stream) {
-#ifndef _WIN32
-    SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
-#endif
-    return nullptr;
-  }
-  openStreams.push_back(stream);
-  return stream;
 }
 
 void MimeObject::closeStream(FILE *stream) {

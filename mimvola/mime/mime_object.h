@@ -37,16 +37,15 @@ struct MimeObject {
   // Adds a part that stands where the parse is now.
   void addPart(const tagContentPart &part);
 
-  // Opens a stream "wb" and keeps it on the list; NULL with the reason as
-  // last error when it cannot be opened.
-  FILE *openStream(const char *path);
+  // Closes a stream of the list.
   void closeStream(FILE *stream);
   // Creates a new file "<prefix><hex number>.tmp" in workPath, never one
   // that exists (another object's in a shared directory), opens it for
   // writing (on the list) and puts its name in out (kPathWidth bytes); NULL
   // with the reason as last error, out as it was. Numbers come from a
   // counter of the object, so the cost stays flat in the number of files.
-  // The stream is unbuffered: write to it through a StreamWriter.
+  // The stream is unbuffered: write to it through a StreamWriter, or give
+  // it a buffer first.
   FILE *createTempStream(const char *prefix, char *out);
   // The same for a temporary file of a given name; NULL when it exists
   // (ERROR_FILE_EXISTS) or cannot be made.
