@@ -72,11 +72,9 @@ BOOL CreateDirectoryTree(const char *path) {
 
 namespace {
 
-// A reparse point (symbolic link or junction), from a find entry's or
-// GetFileAttributesA's attributes.
-bool IsLink(DWORD attributes) {
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
+// A reparse point (symbolic link or junction), from a find entry's
+// attributes.
+bool IsLink(DWORD attributes) { return attributes & FILE_ATTRIBUTE_REPARSE_POINT; }
 
 // Removes the link itself, as a directory when it shows as one: what it
 // points to stays.
@@ -84,12 +82,17 @@ BOOL RemoveLink(const char *path, DWORD attributes) {
   return attributes & FILE_ATTRIBUTE_DIRECTORY ? RemoveDirectoryA(path) : DeleteFileA(path);
 }
 
+std::string Joined(const std::string &directory, const std::string &name) {
+  return !directory.empty() && IsPathSeparator(directory.back()) ? directory + name : directory + "\\" + name;
+}
+
 #ifdef _WIN32
-// The path that the system resolves the name to, links included; empty
-// when it cannot be had.
-std::string FinalPath(const std::string &path, DWORD flags) {
+// The path that the system resolves the name to: a link itself where the
+// system opens one so (a reparse point on Windows), what it points to where
+// it does not (Wine, for a link made on Linux). Empty when it cannot be had.
+std::string FinalPath(const std::string &path) {
   HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, flags, nullptr);
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::string();
   char buffer[2 * MAX_PATH];
   const DWORD length = GetFinalPathNameByHandleA(handle, buffer, sizeof buffer, 0);
@@ -98,61 +101,83 @@ std::string FinalPath(const std::string &path, DWORD flags) {
 }
 #endif
 
-// Deletes a directory's own files by name. A link to a file can show as a
-// plain file (Wine shows a link made on Linux so, and deleting it there
-// deletes what it points to): a name is deleted only when it resolves to
-// the directory and that name, else FALSE (5) and both stay.
-class OwnFiles {
- public:
-  explicit OwnFiles(const std::string &directory) : directory_(directory) {
-#ifdef _WIN32
-    resolved_ = FinalPath(directory, FILE_FLAG_BACKUP_SEMANTICS);
-#endif
-  }
+// The path without its final separators, a root's own kept: "wp\" names the
+// same entry as "wp", but with the separator the system looks through a
+// link of that name.
+std::string WithoutFinalSeparators(const std::string &path) {
+  std::string text = path;
+  while (text.size() > 1 && IsPathSeparator(text.back()) && text[text.size() - 2] != ':') text.pop_back();
+  return text;
+}
 
-  BOOL remove(const char *name) const {
-    const std::string path = directory_ + "\\" + name;
-#ifdef _WIN32
-    const std::string file = FinalPath(path, 0);
-    if (!file.empty() && !resolved_.empty() && _stricmp(file.c_str(), (resolved_ + "\\" + name).c_str()) != 0) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return FALSE;
-    }
-#endif
-    return DeleteFileA(path.c_str());
-  }
-
- private:
-  std::string directory_, resolved_;
-};
-
-}  // namespace
-
-BOOL RemoveDirectoryTree(const char *directory, bool deleteFiles) {
-  if (!directory) return FALSE;
-  const DWORD attributes = GetFileAttributesA(directory);
-  if (IsLink(attributes)) return RemoveLink(directory, attributes);
-  const std::string base(directory);
+// Empties and removes a directory known to be its parent's own entry.
+BOOL RemoveOwnTree(const std::string &directory, bool deleteFiles) {
   WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA((base + "\\*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return RemoveDirectoryA(directory);
-  const OwnFiles files(base);
+  HANDLE find = FindFirstFileA((directory + "\\*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return RemoveDirectoryA(directory.c_str());
+  const OwnEntries own(directory);
   do {
     if (!std::strcmp(entry.cFileName, ".") || !std::strcmp(entry.cFileName, "..")) continue;
-    const std::string path = base + "\\" + entry.cFileName;
+    // What is not the directory's own stays, and so does the directory.
+    if (!own.owns(entry.cFileName)) continue;
+    const std::string path = Joined(directory, entry.cFileName);
     if (IsLink(entry.dwFileAttributes)) {
       RemoveLink(path.c_str(), entry.dwFileAttributes);
     } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      RemoveDirectoryTree(path.c_str(), true);
+      RemoveOwnTree(path, true);
     } else if (deleteFiles) {
-      files.remove(entry.cFileName);
+      DeleteFileA(path.c_str());
     } else {
       FindClose(find);
+      SetLastError(ERROR_DIR_NOT_EMPTY);
       return FALSE;
     }
   } while (FindNextFileA(find, &entry));
   FindClose(find);
-  return RemoveDirectoryA(directory);
+  return RemoveDirectoryA(directory.c_str());
+}
+
+}  // namespace
+
+OwnEntries::OwnEntries(const std::string &directory) : directory_(directory) {
+#ifdef _WIN32
+  final_ = FinalPath(directory);
+#endif
+}
+
+bool OwnEntries::owns(const std::string &name) const {
+#ifdef _WIN32
+  if (final_.empty()) return false;
+  const std::string entry = FinalPath(Joined(directory_, name));
+  return !entry.empty() && _stricmp(entry.c_str(), Joined(final_, name).c_str()) == 0;
+#else
+  (void)name;
+  return true;
+#endif
+}
+
+BOOL RemoveDirectoryTree(const char *directory, bool deleteFiles) {
+  if (!directory) return FALSE;
+  // The directory as its parent lists it: the parent, its name there and
+  // its attributes.
+  std::string full(GetFullPathNameA(directory, 0, nullptr, nullptr), '\0');
+  const DWORD length = full.empty() ? 0 : GetFullPathNameA(directory, static_cast<DWORD>(full.size()), &full[0], nullptr);
+  if (length == 0 || length >= full.size()) return RemoveDirectoryA(directory);
+  full.resize(length);
+  const std::string path = WithoutFinalSeparators(full);
+  size_t cut = path.size();
+  while (cut > 0 && !IsPathSeparator(path[cut - 1])) --cut;
+  WIN32_FIND_DATAA entry;
+  HANDLE find = cut > 0 && cut < path.size() ? FindFirstFileA(path.c_str(), &entry) : INVALID_HANDLE_VALUE;
+  if (find == INVALID_HANDLE_VALUE) return RemoveDirectoryA(path.c_str());
+  FindClose(find);
+  if (!OwnEntries(WithoutFinalSeparators(path.substr(0, cut))).owns(entry.cFileName)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (IsLink(entry.dwFileAttributes)) return RemoveLink(path.c_str(), entry.dwFileAttributes);
+  if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return RemoveDirectoryA(path.c_str());
+  return RemoveOwnTree(path, deleteFiles);
 }
 
 std::string PathFileName(const char *path) {

@@ -28,13 +28,31 @@ char *CopyWithBackslash(char *destination, const char *source);
 // exists at the end: with last error 80 (ERROR_FILE_EXISTS) when it already
 // existed. A null or empty path: FALSE with 161 (ERROR_BAD_PATHNAME).
 BOOL CreateDirectoryTree(const char *path);
+// The entries of one directory told from names that links show in it. Wine
+// shows a symbolic link made on Linux as a plain file or directory (a link
+// to a directory with or without the reparse bit), and a delete or a
+// removal by such a name reaches what it points to. An entry is the
+// directory's own when the system resolves its name to the directory's own
+// final path and that name; on Linux every link shows as one, and every name
+// is the directory's own.
+class OwnEntries {
+ public:
+  explicit OwnEntries(const std::string &directory);
+  bool owns(const std::string &name) const;
+
+ private:
+  std::string directory_, final_;
+};
+
 // Deletes the directory with its subdirectories and every file they hold;
 // the directory's own files only with deleteFiles, else the first one met
-// ends the walk with FALSE. Other failures are skipped (a read-only file
-// stays, and so do the directories above it); TRUE when the directory is
-// gone. A symbolic link, junction or other reparse point met on the way (or
-// given) is removed itself, never entered, and a link to a file elsewhere
-// that shows as a plain file stays.
+// ends the walk with FALSE (ERROR_DIR_NOT_EMPTY). Other failures are skipped
+// (a read-only file stays, and so do the directories above it); TRUE when
+// the directory is gone. A final separator changes nothing. A link,
+// junction or other reparse point met on the way (or given) is removed
+// itself, never entered; a name that is not its directory's own entry
+// (OwnEntries) is never handed to a delete call: it stays, and the result
+// is FALSE (a directory given so: ERROR_ACCESS_DENIED).
 BOOL RemoveDirectoryTree(const char *directory, bool deleteFiles = true);
 // The name with its extension: report.txt from C:\in\report.txt.
 std::string PathFileName(const char *path);

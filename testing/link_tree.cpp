@@ -31,22 +31,34 @@ std::string LinkTree(const std::string &caseName) {
   const fs::path dir = fs::temp_directory_path() / ("mimvola-links-" + std::to_string(::getpid()) + "-" + caseName);
   fs::remove_all(dir);
   fs::create_directories(dir / "outside" / "sub");
+  fs::create_directories(dir / "outside" / "empty");
   fs::create_directories(dir / "work" / "sub");
   std::ofstream(dir / "outside" / "keep.txt") << "keep";
   std::ofstream(dir / "outside" / "sub" / "deep.txt") << "deep";
+  std::ofstream(dir / "outside" / "empty.txt");
   std::ofstream(dir / "work" / "own.tmp") << "own";
   std::ofstream(dir / "work" / "sub" / "own.tmp") << "own";
   fs::create_directory_symlink("../outside", dir / "work" / "dirlink");
+  fs::create_directory_symlink("../outside/empty", dir / "work" / "emptydirlink");
   fs::create_directory_symlink("../../outside", dir / "work" / "sub" / "nested");
   fs::create_symlink("../outside/keep.txt", dir / "work" / "filelink");
+  fs::create_symlink("../outside/empty.txt", dir / "work" / "emptyfilelink");
   fs::create_symlink("../../outside/sub/deep.txt", dir / "work" / "sub" / "filelink");
+  fs::create_symlink("../outside/missing", dir / "work" / "dangling");
+  fs::create_symlink("../outside/keep.txt", dir / "work" / "MimeMail.dat");
+  fs::create_directory_symlink("../../outside", dir / "work" / "sub" / "MimeMail.dat");
+  fs::create_directory_symlink("outside", dir / "worklink");
+  fs::create_directory_symlink("outside/empty", dir / "emptyworklink");
   return dir.string();
 #endif
 }
 
 bool LinkTargetsIntact(const std::string &tree) {
-  const fs::path root(native(tree));
-  return FileContents(root / "outside" / "keep.txt") == "keep" && FileContents(root / "outside" / "sub" / "deep.txt") == "deep";
+  const fs::path outside = fs::path(native(tree)) / "outside";
+  std::error_code error;
+  return FileContents(outside / "keep.txt") == "keep" && FileContents(outside / "sub" / "deep.txt") == "deep" &&
+         fs::is_regular_file(outside / "empty.txt", error) && fs::file_size(outside / "empty.txt", error) == 0 &&
+         fs::is_directory(outside / "empty", error) && fs::is_empty(outside / "empty", error);
 }
 
 void RemoveLinkTree(const std::string &tree) {

@@ -161,28 +161,54 @@ TEST(LocalFileExists, IsTrueForFilesOnly) {
 
 fs::path NativePath(const std::string &path) { return fs::path(native(path)); }
 
+// Natively a link shows as one and is removed itself. Under Wine a link made
+// on Linux shows as a plain file or directory, and no removal of it leaves
+// what it points to alone: it stays, and so does its directory.
+#ifdef _WIN32
+constexpr bool kLinksAreRemoved = false;
+#else
+constexpr bool kLinksAreRemoved = true;
+#endif
+
 TEST(RemoveDirectoryTree, RemovesLinksAndNeverWhatTheyPointTo) {
   const struct {
     const char *caseName;
     const char *removed;  // below the case's directory
-  } cases[] = {{"tree-with-links", "work"}, {"link-given", "work\\dirlink"}};
+    bool isLink;          // the path given is a link itself
+  } cases[] = {
+      {"tree-with-links", "work", false},
+      {"tree-given-with-separator", "work\\", false},
+      {"link-given", "work\\dirlink", true},
+      {"link-given-with-separator", "work\\dirlink\\", true},
+      {"empty-link-given", "work\\emptydirlink", true},
+      {"empty-link-given-with-separator", "work\\emptydirlink\\", true},
+      {"work-path-link", "worklink", true},
+      {"work-path-link-with-separator", "worklink\\", true},
+      {"empty-work-path-link-with-separator", "emptyworklink\\", true},
+  };
   for (const auto &c : cases) {
     const std::string tree = LinkTree(c.caseName);
     ASSERT_FALSE(tree.empty());
-    RemoveDirectoryTree((tree + "\\" + c.removed).c_str());
+    const std::string removed = tree + "\\" + c.removed;
+    const fs::path link = NativePath(removed.substr(0, removed.find_last_not_of('\\') + 1));
+    SetLastError(0);
+    const BOOL result = RemoveDirectoryTree(removed.c_str());
+    const DWORD error = GetLastError();
     EXPECT_TRUE(LinkTargetsIntact(tree)) << c.caseName << ": what a link points to was deleted";
     const fs::path work = NativePath(tree + "\\work");
-    if (std::string(c.removed) == "work") {
+    if (!c.isLink) {
       EXPECT_FALSE(fs::exists(work / "own.tmp")) << c.caseName;
       EXPECT_FALSE(fs::exists(work / "sub" / "own.tmp")) << c.caseName;
+      EXPECT_EQ(result, kLinksAreRemoved) << c.caseName << ": gone only with its links";
+      EXPECT_EQ(fs::exists(fs::symlink_status(work)), !kLinksAreRemoved) << c.caseName;
+      if (!kLinksAreRemoved) {
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_DIR_NOT_EMPTY)) << c.caseName << ": the directory is not emptied";
+      }
     } else {
       EXPECT_TRUE(fs::exists(work / "own.tmp")) << c.caseName << ": only the link goes";
+      EXPECT_EQ(result, kLinksAreRemoved) << c.caseName;
+      EXPECT_EQ(fs::exists(fs::symlink_status(link)), !kLinksAreRemoved) << c.caseName << ": the link itself";
     }
-#ifndef _WIN32
-    // Wine cannot remove a link that Linux made (RemoveDirectoryA fails with
-    // 145): there it stays, and so do the directories that hold one.
-    EXPECT_FALSE(fs::exists(fs::symlink_status(NativePath(tree + "\\" + c.removed)))) << c.caseName;
-#endif
     RemoveLinkTree(tree);
   }
 }

@@ -266,9 +266,13 @@ void DeleteFilesByMask(const char *mask) {
   WIN32_FIND_DATAA entry;
   HANDLE find = FindFirstFileA(mask, &entry);
   if (find == INVALID_HANDLE_VALUE) return;
+  // A link that shows as a plain file is not deleted: that would delete
+  // what it points to.
+  const OwnEntries own(prefix.empty() ? std::string(".") : prefix);
   do {
     if (!std::strcmp(entry.cFileName, ".") || !std::strcmp(entry.cFileName, "..")) continue;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (!own.owns(entry.cFileName)) continue;
     DeleteFileA((prefix + entry.cFileName).c_str());
   } while (FindNextFileA(find, &entry));
   FindClose(find);

@@ -1,6 +1,7 @@
 #include "rfc822_date.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,25 +54,49 @@ int monthIndex(const char *token) {
   return -1;
 }
 
+// atoi's reading of a number, with one outside int's range held at its
+// end: atoi itself leaves that case undefined.
+int NumberOf(const char *text) {
+  const long long value = std::strtoll(text, nullptr, 10);
+  return value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+// The last tick of year 30827, the latest time a SYSTEMTIME can name: a
+// FILETIME beyond it cannot be read back as a date.
+constexpr int64_t kLatestTicks = 9223149888000000000LL - 1;
+
 // The fields as parsed: the second may be 60 (a leap second), which is
-// counted as the next minute's first second.
+// counted as the next minute's first second. False when the time, moved to
+// UTC and then to local time, is no FILETIME between 1601 and the end of
+// year 30827.
 bool toLocalFileTime(SYSTEMTIME time, int zoneMinutes, FILETIME *out) {
   const bool leapSecond = time.wSecond == 60;
   if (leapSecond) time.wSecond = 59;
   FILETIME utc;
   if (!SystemTimeToFileTime(&time, &utc)) return false;
-  const int64_t ticks = FileTimeTicks(utc) + (leapSecond ? 10000000LL : 0) - zoneMinutes * kTicksPerMinute;
-  utc = FileTimeFromTicks(ticks);
-  return FileTimeToLocalFileTime(&utc, out) != FALSE;
+  const int64_t ticks = FileTimeTicks(utc) + (leapSecond ? 10000000LL : 0);
+  // |zone| < 2^31 minutes, so zone and ticks - kLatestTicks both fit.
+  const int64_t zone = zoneMinutes * kTicksPerMinute;
+  if (zone > ticks || zone < ticks - kLatestTicks) return false;
+  FILETIME local;
+  utc = FileTimeFromTicks(ticks - zone);
+  if (!FileTimeToLocalFileTime(&utc, &local)) return false;
+  if (FileTimeTicks(local) < 0 || FileTimeTicks(local) > kLatestTicks) return false;
+  *out = local;
+  return true;
 }
 
 bool number(const char *token, int low, int high, WORD *field) {
   if (!token) return false;
-  const int value = std::atoi(token);
+  const int value = NumberOf(token);
   if (value < low || value > high) return false;
   *field = static_cast<WORD>(value);
   return true;
 }
+
+// What ends the last fields of a date: a blank or the line end, whose CR is
+// not part of the zone.
+constexpr char kFieldEnd[] = " \r\n";
 
 }  // namespace
 
@@ -156,14 +181,19 @@ int ZoneMinutes(const char *text) {
                {"CDT", -300}, {"EST", -300}, {"EDT", -240}};
   for (const auto &n : names)
     if (startsNoCase(text, n.prefix)) return n.minutes;
+  // A military zone is one letter; a longer name of no known meaning
+  // ("CET", "JST") counts as +0000, and atoi reads it so.
   const char c = text[0];
-  if (c >= 'A' && c <= 'I') return -60 * (c - 'A' + 1);
-  if (c >= 'K' && c <= 'M') return -60 * (c - 'K' + 10);
-  if (c >= 'N' && c <= 'Y') return 60 * (c - 'N' + 1);
-  const int n = std::atoi(text);
-  if (n > 0) return n - (n / 100) * 40;
-  if (n < 0) return -((-n) - ((-n) / 100) * 40);
-  return 0;
+  if (c && !text[1]) {
+    if (c >= 'A' && c <= 'I') return -60 * (c - 'A' + 1);
+    if (c >= 'K' && c <= 'M') return -60 * (c - 'K' + 10);
+    if (c >= 'N' && c <= 'Y') return 60 * (c - 'N' + 1);
+  }
+  // hhmm as hh * 60 + mm, on the magnitude in 64 bits: -INT_MIN is no int.
+  const int64_t n = NumberOf(text);
+  const int64_t a = n < 0 ? -n : n;
+  const int64_t minutes = a - (a / 100) * 40;
+  return static_cast<int>(n < 0 ? -minutes : minutes);
 }
 
 BOOL ParseRfc822Date(FILETIME *out, const char *text) {
@@ -179,18 +209,19 @@ BOOL ParseRfc822Date(FILETIME *out, const char *text) {
   time.wMonth = static_cast<WORD>(month + 1);
   token = tokens.next(" ");
   if (!token) return FALSE;
-  int year = std::atoi(token);
+  int year = NumberOf(token);
   if (year == 0)
     year = 2000;
   else if (year >= 1 && year <= 79)
     year += 2000;
   else if (year >= 80 && year <= 99)
     year += 1900;
+  if (year < 1601 || year > 30827) return FALSE;
   time.wYear = static_cast<WORD>(year);
   if (!number(tokens.next(":"), 0, 23, &time.wHour)) return FALSE;
   if (!number(tokens.next(":"), 0, 59, &time.wMinute)) return FALSE;
-  if (!number(tokens.next(" \n"), 0, 60, &time.wSecond)) return FALSE;
-  const int zone = ZoneMinutes(tokens.next(" \n"));
+  if (!number(tokens.next(kFieldEnd), 0, 60, &time.wSecond)) return FALSE;
+  const int zone = ZoneMinutes(tokens.next(kFieldEnd));
   return toLocalFileTime(time, zone, out) ? TRUE : FALSE;
 }
 
@@ -205,10 +236,8 @@ BOOL ParseMboxDate(FILETIME *out, const char *text) {
   if (!number(tokens.next(":"), 0, 23, &time.wHour)) return FALSE;
   if (!number(tokens.next(":"), 0, 59, &time.wMinute)) return FALSE;
   if (!number(tokens.next(" "), 0, 60, &time.wSecond)) return FALSE;
-  const char *token = tokens.next(" ");
-  if (!token) return FALSE;
-  time.wYear = static_cast<WORD>(std::atoi(token));
-  const int zone = ZoneMinutes(tokens.next(" \n"));
+  if (!number(tokens.next(kFieldEnd), 1601, 30827, &time.wYear)) return FALSE;
+  const int zone = ZoneMinutes(tokens.next(kFieldEnd));
   return toLocalFileTime(time, zone, out) ? TRUE : FALSE;
 }
 

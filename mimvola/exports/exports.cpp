@@ -54,6 +54,25 @@ void Shielded(Body &&body) noexcept {
   }
 }
 
+// Runs an export's body on the object behind the handle, shielded; a NULL
+// handle is the failure value with ERROR_INVALID_PARAMETER.
+template <typename R, typename Body>
+R OnObject(HMIMEOBJECT handle, R failure, Body &&body) noexcept {
+  MimeObject *object = ObjectOf(handle);
+  if (!object) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return failure;
+  }
+  return Shielded(failure, [&] { return body(*object); });
+}
+
+// True, with ERROR_INVALID_PARAMETER, when a pointer the call needs is NULL.
+bool Missing(const void *argument) {
+  if (argument) return false;
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return true;
+}
+
 // Destroys a half-made object without losing the reason it failed.
 void DiscardObject(MimeObject *object) {
   const DWORD error = GetLastError();
@@ -94,16 +113,11 @@ LONG ReportFault(EXCEPTION_POINTERS *exception, void *) {
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
-int FillAttachmentInfo(HMIMEOBJECT handle, int n, AttachmentInfo *out, bool raw) {
-  MimeObject *object = ObjectOf(handle);
-  if (!object || !out) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+int FillAttachmentInfo(const MimeObject &object, int n, AttachmentInfo *out, bool raw) {
   std::memset(out, 0, sizeof *out);
-  const int index = mimvola::FindAttachment(*object, n);
+  const int index = mimvola::FindAttachment(object, n);
   if (index < 0) return 0;
-  const tagContentPart &part = object->parts[index];
+  const tagContentPart &part = object.parts[index];
   mimvola::CopyField(out->filePath, raw ? part.rawPath : part.contentPath);
   mimvola::CopyField(out->fileName, mimvola::AttachmentName(part).c_str());
   out->fileSize = ServerFileSizeByName(out->filePath);
@@ -194,137 +208,102 @@ BOOL WINAPI DeleteMimeObjectWorkPath(const char *path, BOOL deleteFiles) {
 }
 
 int WINAPI GetMimePartsCount(HMIMEOBJECT handle) {
-  MimeObject *object = ObjectOf(handle);
-  if (!object) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  return static_cast<int>(object->parts.size());
+  return OnObject(handle, 0, [](const MimeObject &object) { return static_cast<int>(object.parts.size()); });
 }
 
 int WINAPI GetMimePartInfo(HMIMEOBJECT handle, int index, tagContentPart *out) {
-  MimeObject *object = ObjectOf(handle);
-  if (!object || !out) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  std::memset(out, 0, sizeof *out);
-  if (index < 1 || index > static_cast<int>(object->parts.size())) return 0;
-  *out = object->parts[index - 1];
-  return -1;
+  return OnObject(handle, 0, [=](const MimeObject &object) {
+    if (Missing(out)) return 0;
+    std::memset(out, 0, sizeof *out);
+    if (index < 1 || index > static_cast<int>(object.parts.size())) return 0;
+    *out = object.parts[index - 1];
+    return -1;
+  });
 }
 
 int WINAPI MimePartIsAttachment(const tagContentPart *part) {
-  if (!part) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+  if (Missing(part)) return 0;
   return Shielded(0, [part] { return mimvola::PartIsAttachment(*part); });
 }
 
 int WINAPI GetMimeAttachmentCount(HMIMEOBJECT handle) {
-  MimeObject *object = ObjectOf(handle);
-  if (!object) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  return Shielded(0, [object] { return CountAttachments(*object); });
+  return OnObject(handle, 0, [](const MimeObject &object) { return CountAttachments(object); });
 }
 
-int WINAPI GetMimeAttachmentInfo(HMIMEOBJECT object, int n, AttachmentInfo *out) {
-  return Shielded(0, [=] { return FillAttachmentInfo(object, n, out, false); });
+int WINAPI GetMimeAttachmentInfo(HMIMEOBJECT handle, int n, AttachmentInfo *out) {
+  return OnObject(handle, 0, [=](const MimeObject &object) {
+    return Missing(out) ? 0 : FillAttachmentInfo(object, n, out, false);
+  });
 }
 
-int WINAPI GetMimeAttachmentInfoRaw(HMIMEOBJECT object, int n, AttachmentInfo *out) {
-  return Shielded(0, [=] { return FillAttachmentInfo(object, n, out, true); });
+int WINAPI GetMimeAttachmentInfoRaw(HMIMEOBJECT handle, int n, AttachmentInfo *out) {
+  return OnObject(handle, 0, [=](const MimeObject &object) {
+    return Missing(out) ? 0 : FillAttachmentInfo(object, n, out, true);
+  });
 }
 
 int WINAPI GetMimeAttachmentName(HMIMEOBJECT handle, int n, char *out) {
-  MimeObject *object = ObjectOf(handle);
-  if (!object || !out) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  out[0] = '\0';
-  return Shielded(0, [=] {
-    const int index = mimvola::FindAttachment(*object, n);
+  return OnObject(handle, 0, [=](const MimeObject &object) {
+    if (Missing(out)) return 0;
+    out[0] = '\0';
+    const int index = mimvola::FindAttachment(object, n);
     if (index < 0) return 0;
-    mimvola::CopyField(out, kPathWidth, mimvola::AttachmentName(object->parts[index]).c_str());
+    mimvola::CopyField(out, kPathWidth, mimvola::AttachmentName(object.parts[index]).c_str());
     return -1;
   });
 }
 
 DWORD WINAPI GetMimeAttachmentTotalSize(HMIMEOBJECT handle) {
-  MimeObject *object = ObjectOf(handle);
-  if (!object) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  return Shielded<DWORD>(0, [=] {
+  return OnObject<DWORD>(handle, 0, [](const MimeObject &object) {
     DWORD total = 0;
-    const int count = CountAttachments(*object);
+    const int count = CountAttachments(object);
     for (int n = 1; n <= count; ++n) {
       AttachmentInfo info;
-      if (FillAttachmentInfo(handle, n, &info, false)) total += info.fileSize;
+      if (FillAttachmentInfo(object, n, &info, false)) total += info.fileSize;
     }
     return total;
   });
 }
 
 int WINAPI FindMimeAttachmentIndex(HMIMEOBJECT handle, const char *name, const char *destDir) {
-  MimeObject *object = ObjectOf(handle);
-  if (!object) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  return Shielded(0, [=] {
-    const int index = mimvola::FindAttachmentByName(*object, name);
+  return OnObject(handle, 0, [=](const MimeObject &object) {
+    const int index = mimvola::FindAttachmentByName(object, name);
     if (index < 0) return 0;
     if (destDir && *destDir) {
+      const tagContentPart &part = object.parts[index];
       char target[kPathWidth];
-      if (!mimvola::AttachmentTarget(destDir, mimvola::AttachmentName(object->parts[index]).c_str(), target))
-        return 0;
-      if (!ServerFileCopy(object->parts[index].contentPath, target, FALSE, mimvola::AttachmentCopyProgress)) return 0;
+      if (!mimvola::AttachmentTarget(destDir, mimvola::AttachmentName(part).c_str(), target)) return 0;
+      if (!ServerFileCopy(part.contentPath, target, FALSE, mimvola::AttachmentCopyProgress)) return 0;
     }
     return index + 1;
   });
 }
 
 int WINAPI FindMimeAttachmentTempName(HMIMEOBJECT handle, const char *name, char *out) {
-  MimeObject *object = ObjectOf(handle);
-  if (!object) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  return Shielded(0, [=] {
-    const int index = mimvola::FindAttachmentByName(*object, name);
+  return OnObject(handle, 0, [=](const MimeObject &object) {
+    const int index = mimvola::FindAttachmentByName(object, name);
     if (index < 0) return 0;
-    if (out) mimvola::CopyField(out, kPathWidth, object->parts[index].contentPath);
+    if (out) mimvola::CopyField(out, kPathWidth, object.parts[index].contentPath);
     return index + 1;
   });
 }
 
 int WINAPI MimeMailHasHtml(HMIMEOBJECT handle) {
-  MimeObject *object = ObjectOf(handle);
-  if (!object) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  return object->hasHtml;
+  return OnObject(handle, 0, [](const MimeObject &object) { return object.hasHtml; });
 }
 
 int WINAPI GetMimvolaVersion(void) { return 512; }
 
 int WINAPI MakeMimeFileFromParts(HMIMEOBJECT handle, const char *outFile, int flags, const char *topText,
                                  const char *bottomText) {
-  MimeObject *object = ObjectOf(handle);
-  if (!object || !outFile || !*outFile) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
   OpenFileLedger ledger;
-  const int result =
-      Shielded(0, [=] { return mimvola::MakeMimeFile(*object, outFile, flags, topText, bottomText); });
+  const int result = OnObject(handle, 0, [=](MimeObject &object) {
+    if (!outFile || !*outFile) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
+    }
+    return mimvola::MakeMimeFile(object, outFile, flags, topText, bottomText);
+  });
   ledger.closeAll();
   return result;
 }

@@ -1,6 +1,7 @@
 #include "fault_report.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "core_util.h"
@@ -115,23 +116,78 @@ FaultLog::FaultLog(const char *name) : path_(FaultLogPath(name && *name ? name :
 
 FaultLog::~FaultLog() { Close(); }
 
+namespace {
+
+#ifdef _WIN32
+// Appending only; reading too, which the lock below needs.
+constexpr DWORD kLogAccess = FILE_APPEND_DATA | FILE_READ_DATA;
+
+// Under Wine an append is two steps (the end of the file is found, then
+// written at), so that appends made at the same moment can land on each
+// other: measured, 8 threads appending 200 times each lost 1 to 8 of 1,600.
+// While a lock of one byte far past any data is held they do not. On
+// Windows an append is whole by itself, and the lock costs only the call.
+class AppendLock {
+ public:
+  explicit AppendLock(HANDLE file) : file_(file) {
+    far_.OffsetHigh = 0x7FFFFFFF;
+    locked_ = LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &far_) != FALSE;
+  }
+  ~AppendLock() {
+    if (locked_) UnlockFileEx(file_, 0, 1, 0, &far_);
+  }
+  AppendLock(const AppendLock &) = delete;
+  AppendLock &operator=(const AppendLock &) = delete;
+
+ private:
+  HANDLE file_;
+  OVERLAPPED far_ = {};
+  bool locked_;
+};
+
+// The file's text form: CR LF line ends, as a text-mode stream writes them.
+std::string TextForm(const std::string &text) {
+  std::string form;
+  form.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') form += '\r';
+    form += c;
+  }
+  return form;
+}
+#else
+// An O_APPEND write is whole by itself.
+constexpr DWORD kLogAccess = FILE_APPEND_DATA;
+#endif
+
+}  // namespace
+
 bool FaultLog::Open() {
   Flush();
   Close();
-  if (!path_.empty()) file_ = std::fopen(path_.c_str(), "at");
+  if (!path_.empty())
+    file_ = CreateFileA(path_.c_str(), kLogAccess, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
   Flush();
-  return file_ != nullptr;
+  return file_ != INVALID_HANDLE_VALUE;
 }
 
 void FaultLog::Close() {
   Flush();
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
+  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  file_ = INVALID_HANDLE_VALUE;
 }
 
 void FaultLog::Flush() {
-  if (!file_ || text_.empty()) return;
-  std::fprintf(file_, "%s", text_.c_str());
+  if (file_ == INVALID_HANDLE_VALUE || text_.empty()) return;
+  DWORD written = 0;
+#ifdef _WIN32
+  const std::string text = TextForm(text_);
+  const AppendLock lock(file_);
+#else
+  const std::string &text = text_;
+#endif
+  WriteFile(file_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   text_.clear();
 }
 
@@ -153,10 +209,8 @@ BOOL WriteFaultLine(int, const char *format, ...) {
   va_start(args, format);
   const std::string text = Format(format, args);
   va_end(args);
-  if (FILE *f = std::fopen(FaultLogPath("zvHostFault.log").c_str(), "at")) {
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
-  }
+  FaultLog log(nullptr);
+  log.Log("%s", text.c_str());
   return TRUE;
 }
 

@@ -3,7 +3,6 @@
 // log writer it uses.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 #include "zvwin.h"
@@ -12,6 +11,10 @@ namespace mimvola {
 
 // Text gathered by Log reaches the file when it is flushed: by Open, Close
 // or the destructor. Text gathered while no file is open is dropped.
+// What is flushed is one write to a handle opened for appending, so that
+// texts that several threads or processes flush at once each land whole,
+// one after another; on Windows its line ends are CR LF, as a text-mode
+// stream writes them.
 class FaultLog {
  public:
   // name NULL or empty: "zvHostFault.log"; the file is in HostDirectory().
@@ -28,7 +31,7 @@ class FaultLog {
   const std::string &path() const { return path_; }
 
  private:
-  FILE *file_ = nullptr;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
   std::string text_;
   std::string path_;
 };

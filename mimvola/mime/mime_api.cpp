@@ -173,13 +173,19 @@ BOOL ExtractBodyText(MimeObject &object, const char *options) {
   else if (someSubtype("plain"))
     chosen = "plain";
 
-  std::snprintf(object.bodyTextPath, sizeof object.bodyTextPath, "%sMimeMail.dat", object.workPath.c_str());
-  // On the object's list, so that a fault while it is written cannot leave
-  // it open.
-  FILE *out = object.openStream(object.bodyTextPath);
+  if (!BodyTextPath(object.workPath, object.bodyTextPath)) return FALSE;
+  // Written as a new file of the object's own, then put in the place of
+  // whatever stands under that name: never written through a link there,
+  // and another object's file is replaced, not changed, so that each object
+  // deletes only the file it wrote. On the object's list while it is open,
+  // so that a fault cannot leave it open.
+  char written[kPathWidth];
+  FILE *out = object.createTempStream("bdy", written);
   if (!out) return FALSE;
+  std::setvbuf(out, nullptr, _IOFBF, BUFSIZ);
   const bool wantHtml = SameText(chosen.c_str(), "html");
   const int typed = CountTypedParts(object);
+  bool wroteHtml = false;
   for (size_t i = 0; i < object.parts.size(); ++i) {
     const tagContentPart &part = object.parts[i];
     bool write;
@@ -194,13 +200,29 @@ BOOL ExtractBodyText(MimeObject &object, const char *options) {
     if (part.rfc822 != 0) {
       CopyHeaderLines(source, out);
     } else {
-      if (wantHtml && SameSubtype(part.subtype, "html")) object.hasHtml = 1;
+      if (wantHtml && SameSubtype(part.subtype, "html")) wroteHtml = true;
       CopyWhole(source, out);
     }
     ServerFileClose(&source);
   }
+  const FileIdentity identity = IdentityOf(out);
   object.closeStream(out);
+  if (!object.placeTempFile(written, object.bodyTextPath)) return FALSE;
+  object.bodyText = identity;
+  if (wroteHtml) object.hasHtml = 1;
   return TRUE;
+}
+
+bool BodyTextPath(const std::string &workPath, char *path) {
+  const char last = workPath.empty() ? '\\' : workPath.back();
+  const char *separator = last == '\\' || last == '/' || last == ':' ? "" : "\\";
+  const int length = std::snprintf(path, kPathWidth, "%s%sMimeMail.dat", workPath.c_str(), separator);
+  if (length < 0 || static_cast<size_t>(length) >= kPathWidth) {
+    path[0] = '\0';
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace mimvola

@@ -35,9 +35,13 @@ BOOL ParseMimeFile(MimeObject &object, const char *fileName);
 BOOL OpenServerMessage(MimeObject &object, int conference, int messageId, const char *workPath);
 BOOL OpenLocalMessage(MimeObject &object, const char *fileName, const char *workPath);
 
-// Writes "<workPath>MimeMail.dat" from the parts in the form the options
-// ask for ("plain" or "html", optionally ";rfc" or ";norfc").
+// Writes "MimeMail.dat" in the work directory from the parts in the form the
+// options ask for ("plain" or "html", optionally ";rfc" or ";norfc").
 BOOL ExtractBodyText(MimeObject &object, const char *options);
+// The body text file's name (kPathWidth bytes): "MimeMail.dat" inside the
+// work directory, whether or not its path ends in a separator; false with
+// ERROR_FILENAME_EXCED_RANGE when it would not fit.
+bool BodyTextPath(const std::string &workPath, char *path);
 
 // Rebuilds a message file from the parts: -1 on success, 0 with the reason
 // as last error. flags 1 leaves out HTML parts, 2 attachments; the texts go

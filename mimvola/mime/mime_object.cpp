@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <unordered_set>
 
-#include "string_util.h"
 #include "text.h"
 #include "zvwin.h"
 
@@ -25,18 +24,6 @@ void CopyField(char *field, size_t width, const char *text) {
     while (n + 1 < width && text[n]) ++n;
   std::memcpy(field, text, n);
   field[n] = '\0';
-}
-
-FILE *MimeObject::openStream(const char *path) {
-  FILE *stream = std::fopen(path, "wb");
-  if (!stream) {
-#ifndef _WIN32
-    SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
-#endif
-    return nullptr;
-  }
-  openStreams.push_back(stream);
-  return stream;
 }
 
 void MimeObject::closeStream(FILE *stream) {
@@ -124,6 +111,15 @@ bool MimeObject::makeTempName(const char *prefix, char *out) {
   return true;
 }
 
+bool MimeObject::placeTempFile(const char *temp, const char *name) {
+  const bool placed = ReplaceEntry(temp, name) != FALSE;
+  const DWORD error = GetLastError();
+  if (!placed) DeleteFileA(temp);
+  tempFiles.erase(std::remove(tempFiles.begin(), tempFiles.end(), std::string(temp)), tempFiles.end());
+  SetLastError(error);
+  return placed;
+}
+
 MimeObject *NewMimeObject(const char *workPath) {
   auto *object = new MimeObject;
   object->workPath = std::string(workPath ? workPath : "").substr(0, kPathWidth - 1);
@@ -144,7 +140,7 @@ void DestroyMimeObject(MimeObject *object) {
     remove(part.rawPath);
   }
   remove(object->messageCopyPath);
-  remove(object->bodyTextPath);
+  if (*object->bodyTextPath) DeleteIfSameFile(object->bodyTextPath, object->bodyText);
   for (const auto &name : object->tempFiles) remove(name.c_str());
   delete object;
 }
@@ -155,25 +151,27 @@ int CountTypedParts(const MimeObject &object) {
 }
 
 namespace {
-std::string Lowered(const char *text) {
-  std::string s = text;
+std::string Lowered(std::string_view text) {
+  std::string s(text);
   for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 }  // namespace
 
+// The part may be a caller's record: each field is read within its width.
 int PartIsAttachment(const tagContentPart &part) {
-  if (Lowered(part.params).find("name=") == std::string::npos) return 0;
-  const std::string disposition = Lowered(part.disposition);
+  if (Lowered(FieldText(part.params)).find("name=") == std::string::npos) return 0;
+  const std::string disposition = Lowered(FieldText(part.disposition));
   if (disposition.find("attachment;") != std::string::npos || disposition.find("inline;") != std::string::npos)
     return -1;
   return part.type == kTypeImage ? -1 : 0;
 }
 
 std::string AttachmentName(const tagContentPart &part) {
-  const char *at = SearchNoCase(part.params, "NAME=");
-  if (!at) return std::string();
-  std::string name = std::string(at + 5).substr(0, kPathWidth - 1);
+  const std::string_view params = FieldText(part.params);
+  const size_t at = Lowered(params).find("name=");
+  if (at == std::string::npos) return std::string();
+  std::string name(params.substr(at + 5, kPathWidth - 1));
   const size_t semicolon = name.find(';');
   if (semicolon != std::string::npos) name.resize(semicolon);
   UnquoteBuffer(name);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "own_file.h"
 #include "part.h"
 
 namespace mimvola {
@@ -16,6 +17,9 @@ struct MimeObject {
   std::string workPath;
   char messageCopyPath[kPathWidth] = {};
   char bodyTextPath[kPathWidth] = {};
+  // The file this object put at bodyTextPath: deleted with the object only
+  // while it is still that file.
+  FileIdentity bodyText;
 
   // Streams the parse holds open and every temporary file it made: a fault
   // can abandon the parse between open and close, and some temporary files
@@ -28,22 +32,25 @@ struct MimeObject {
   // own, so the writer needs this to know which sections are still open.
   std::vector<std::vector<std::string>> sections;
 
-  // Opens a stream "wb" and keeps it on the list; NULL with the reason as
-  // last error when it cannot be opened.
-  FILE *openStream(const char *path);
+  // Closes a stream of the list.
   void closeStream(FILE *stream);
   // Creates a new file "<prefix><hex number>.tmp" in workPath, never one
   // that exists (another object's in a shared directory), opens it for
   // writing (on the list) and puts its name in out (kPathWidth bytes); NULL
   // with the reason as last error, out as it was. Numbers come from a
   // counter of the object, so the cost stays flat in the number of files.
-  // The stream is unbuffered: write to it through a StreamWriter.
+  // The stream is unbuffered: write to it through a StreamWriter, or give
+  // it a buffer first.
   FILE *createTempStream(const char *prefix, char *out);
   // The same for a temporary file of a given name; NULL when it exists
   // (ERROR_FILE_EXISTS) or cannot be made.
   FILE *createStream(const char *path);
   // A new empty temporary file as createTempStream makes it, closed.
   bool makeTempName(const char *prefix, char *out);
+  // Puts a closed temporary file of the object under a name of its own
+  // (ReplaceEntry), after which it is no temporary file; FALSE with the
+  // reason when it cannot, and the temporary file is deleted.
+  bool placeTempFile(const char *temp, const char *name);
 
  private:
   uint32_t nextTempNumber_ = 0;  // 0: not chosen yet

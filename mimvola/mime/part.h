@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 // Content-type codes.
 enum MimeType : int32_t {
@@ -82,6 +84,14 @@ void CopyField(char *field, size_t width, const char *text);
 template <size_t N>
 void CopyField(char (&field)[N], const char *text) {
   CopyField(field, N, text);
+}
+
+// The text of a field: up to its first NUL, or the whole width when a
+// caller's record holds none.
+template <size_t N>
+std::string_view FieldText(const char (&field)[N]) {
+  const void *end = std::memchr(field, '\0', N);
+  return std::string_view(field, end ? static_cast<const char *>(end) - field : N);
 }
 
 }  // namespace mimvola

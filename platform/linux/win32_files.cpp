@@ -153,15 +153,19 @@ FileObject *liveFile(HANDLE handle) {
   return file;
 }
 
+// Access that writes: the whole file, or appending only (each write then
+// lands at the end of the file as it is at that moment).
+bool writes(DWORD access) { return access & (GENERIC_WRITE | FILE_APPEND_DATA); }
+
 // True when an open of (access, share) must be refused because of the opens
 // of the same file that are already held.
 bool sharingConflict(dev_t device, ino_t inode, DWORD access, DWORD share) {
   for (const FileObject *other : openFiles) {
     if (other->device != device || other->inode != inode) continue;
     if ((access & GENERIC_READ) && !(other->share & FILE_SHARE_READ)) return true;
-    if ((access & GENERIC_WRITE) && !(other->share & FILE_SHARE_WRITE)) return true;
+    if (writes(access) && !(other->share & FILE_SHARE_WRITE)) return true;
     if ((other->access & GENERIC_READ) && !(share & FILE_SHARE_READ)) return true;
-    if ((other->access & GENERIC_WRITE) && !(share & FILE_SHARE_WRITE)) return true;
+    if (writes(other->access) && !(share & FILE_SHARE_WRITE)) return true;
   }
   return false;
 }
@@ -192,8 +196,9 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, void *, DWORD disposi
       SetLastError(ERROR_INVALID_PARAMETER);
       return INVALID_HANDLE_VALUE;
   }
-  const bool read = access & GENERIC_READ, write = access & GENERIC_WRITE;
+  const bool read = access & GENERIC_READ, write = writes(access);
   flags |= read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
+  if ((access & FILE_APPEND_DATA) && !(access & GENERIC_WRITE)) flags |= O_APPEND;
   struct stat before;
   const bool existed = stat(path.c_str(), &before) == 0;
   if (existed && S_ISDIR(before.st_mode)) {
@@ -277,7 +282,7 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD done, void *)
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (!(file->access & GENERIC_WRITE)) {
+  if (!writes(file->access)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
@@ -405,7 +410,7 @@ BOOL DeleteFileA(LPCSTR name) {
   return TRUE;
 }
 
-BOOL MoveFileA(LPCSTR from, LPCSTR to) {
+BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
   if (!from || !*from || !to || !*to) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
@@ -417,8 +422,14 @@ BOOL MoveFileA(LPCSTR from, LPCSTR to) {
     return FALSE;
   }
   if (lstat(target.c_str(), &st) == 0) {
-    SetLastError(ERROR_ALREADY_EXISTS);
-    return FALSE;
+    if (!(flags & MOVEFILE_REPLACE_EXISTING)) {
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return FALSE;
+    }
+    if (S_ISDIR(st.st_mode) || isLinkToDirectory(target)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
   }
   if (rename(source.c_str(), target.c_str()) != 0) {
     SetLastError(errorFromErrno(errno, target));
@@ -426,6 +437,8 @@ BOOL MoveFileA(LPCSTR from, LPCSTR to) {
   }
   return TRUE;
 }
+
+BOOL MoveFileA(LPCSTR from, LPCSTR to) { return MoveFileExA(from, to, 0); }
 
 BOOL CreateDirectoryA(LPCSTR name, void *) {
   if (!name || !*name) {

@@ -98,6 +98,7 @@ ZV_PLATFORM_EXPORT void SetLastError(DWORD code);
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 #define GENERIC_READ 0x80000000u
 #define GENERIC_WRITE 0x40000000u
+#define FILE_APPEND_DATA 0x4u
 #define FILE_SHARE_READ 0x1
 #define FILE_SHARE_WRITE 0x2
 #define FILE_SHARE_DELETE 0x4
@@ -143,6 +144,10 @@ ZV_PLATFORM_EXPORT BOOL SetFileTime(HANDLE handle, const FILETIME *creation, con
 ZV_PLATFORM_EXPORT BOOL DeleteFileA(LPCSTR name);
 // Refuses an existing target (ERROR_ALREADY_EXISTS), as on Windows.
 ZV_PLATFORM_EXPORT BOOL MoveFileA(LPCSTR from, LPCSTR to);
+#define MOVEFILE_REPLACE_EXISTING 0x1
+// With MOVEFILE_REPLACE_EXISTING an entry of the target's name is replaced
+// (a link itself, never what it points to); a directory there refuses.
+ZV_PLATFORM_EXPORT BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags);
 ZV_PLATFORM_EXPORT BOOL CreateDirectoryA(LPCSTR name, void *security);
 ZV_PLATFORM_EXPORT BOOL RemoveDirectoryA(LPCSTR name);
 ZV_PLATFORM_EXPORT DWORD GetFileAttributesA(LPCSTR name);

@@ -84,6 +84,13 @@ long currentOffsetSeconds() {
   return local.tm_gmtoff;
 }
 
+// A FILETIME moved by a zone offset, in the unsigned arithmetic of its
+// count: a value near 2^63 ticks wraps rather than overflows.
+int64_t shiftedTicks(const FILETIME *t, long seconds) {
+  return static_cast<int64_t>(static_cast<uint64_t>(ticksOf(t)) +
+                              static_cast<uint64_t>(static_cast<int64_t>(seconds) * kTicksPerSecond));
+}
+
 bool validDate(const SYSTEMTIME *t) {
   return t->wYear >= 1601 && t->wYear <= 30827 && t->wMonth >= 1 && t->wMonth <= 12 && t->wDay >= 1 &&
          t->wDay <= daysInMonth(t->wYear, t->wMonth);
@@ -219,7 +226,7 @@ BOOL FileTimeToLocalFileTime(const FILETIME *utc, FILETIME *local) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  setTicks(local, ticksOf(utc) + currentOffsetSeconds() * kTicksPerSecond);
+  setTicks(local, shiftedTicks(utc, currentOffsetSeconds()));
   return TRUE;
 }
 
@@ -228,7 +235,7 @@ BOOL LocalFileTimeToFileTime(const FILETIME *local, FILETIME *utc) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  setTicks(utc, ticksOf(local) - currentOffsetSeconds() * kTicksPerSecond);
+  setTicks(utc, shiftedTicks(local, -currentOffsetSeconds()));
   return TRUE;
 }
 

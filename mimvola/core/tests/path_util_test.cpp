@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <cstring>
 #include <string>
 
 #include "environment.h"
+#include "link_tree.h"
 #include "path_util.h"
 #include "test_dir.h"
 
@@ -193,6 +196,42 @@ TEST(LocalQueries, DeleteFilesByMaskSparesDirectoriesAndOthers) {
   EXPECT_TRUE(dir.exists("keep.txt"));
   EXPECT_TRUE(dir.exists("sub.tmp/inner.tmp")) << "subdirectories are not entered";
   DeleteFilesByMask(dir.path("none\\*").c_str());
+}
+
+// A link that matches the mask is never deleted through: natively it is a
+// link and goes itself; under Wine, which shows a link made on Linux as a
+// plain file (and deletes what it points to), it stays.
+TEST(LocalQueries, DeleteFilesByMaskNeverDeletesWhatALinkPointsTo) {
+#ifdef _WIN32
+  constexpr bool kLinksGo = false;
+#else
+  constexpr bool kLinksGo = true;
+#endif
+  const struct {
+    const char *caseName, *mask;  // the mask below the case's work directory
+    bool ownFileMatches;
+    std::set<std::string> linksMatched;
+  } cases[] = {
+      {"mask-every-file", "*", true, {"filelink", "emptyfilelink", "MimeMail.dat"}},
+      {"mask-links-only", "*link", false, {"filelink", "emptyfilelink"}},
+      {"mask-one-link", "MimeMail.dat", false, {"MimeMail.dat"}},
+  };
+  for (const auto &c : cases) {
+    const std::string tree = LinkTree(c.caseName);
+    ASSERT_FALSE(tree.empty());
+    DeleteFilesByMask((tree + "\\work\\" + c.mask).c_str());
+    EXPECT_TRUE(LinkTargetsIntact(tree)) << c.caseName << ": what a link points to was deleted";
+    const std::filesystem::path work = std::filesystem::path(native(tree)) / "work";
+    EXPECT_EQ(std::filesystem::exists(work / "own.tmp"), !c.ownFileMatches) << c.caseName;
+    EXPECT_TRUE(std::filesystem::exists(work / "sub" / "own.tmp")) << c.caseName << ": subdirectories are not entered";
+    for (const char *link : {"filelink", "emptyfilelink", "MimeMail.dat"}) {
+      const bool matched = c.linksMatched.count(link) != 0;
+      EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(work / link)), !(matched && kLinksGo))
+          << c.caseName << ": " << link;
+    }
+    EXPECT_TRUE(std::filesystem::exists(work / "dirlink")) << c.caseName << ": a link to a directory is no file";
+    RemoveLinkTree(tree);
+  }
 }
 
 TEST(FullPath, PiecesOfTheFullPath) {

@@ -44,6 +44,18 @@ TEST(ParseRfc822Date, ReadsHeaderDates) {
       {"Wed,  2 Oct 2002 08:00:00 -0330\n", utcTicks(2002, 10, 2, 11, 30, 0)},
       {"31 Dec 2018 23:59:60 +0000", utcTicks(2019, 1, 1, 0, 0, 0)},
       {"15 Jan 2019 07xx:30:00 Z", utcTicks(2019, 1, 15, 7, 30, 0)},
+      // The CR of a line end belongs to no field.
+      {"Tue, 15 Jan 2019 10:30:00 GMT\r\n", utcTicks(2019, 1, 15, 10, 30, 0)},
+      {"Tue, 15 Jan 2019 10:30:00 UT\r", utcTicks(2019, 1, 15, 10, 30, 0)},
+      {"15 Jan 2019 10:30:00 +0100\r\n", utcTicks(2019, 1, 15, 9, 30, 0)},
+      {"15 Jan 2019 10:30:00\r\n", utcTicks(2019, 1, 15, 10, 30, 0)},
+      {"15 Jan 2019 10:30:00 EST\r\n", utcTicks(2019, 1, 15, 15, 30, 0)},
+      // Zone names of no known meaning count as +0000.
+      {"15 Jan 2019 10:30:00 CET", utcTicks(2019, 1, 15, 10, 30, 0)},
+      {"15 Jan 2019 10:30:00 JST\r\n", utcTicks(2019, 1, 15, 10, 30, 0)},
+      {"15 Jan 2019 10:30:00 N", utcTicks(2019, 1, 15, 9, 30, 0)},
+      // The largest zone that keeps the time a FILETIME.
+      {"1 Jan 30000 00:00:00 +2147483647", utcTicks(30000, 1, 1, 0, 0, 0) - 1288490207LL * 600000000},
   };
   for (const auto &c : cases) {
     FILETIME got = {1, 1};
@@ -56,6 +68,12 @@ TEST(ParseRfc822Date, RefusesMissingAndOutOfRangeFields) {
   const char *refused[] = {
       "", "Tue,", "32 Jan 2019 10:30:00", "0 Jan 2019 10:30:00", "15 Foo 2019 10:30:00", "15 Jan 2019 24:00:00",
       "15 Jan 2019 10:60:00", "15 Jan 2019 10:30:61", "15 Jan 2019 10:30", "15 Jan", "31 Apr 2019 10:30:00",
+      // Years that a 16-bit field would wrap, and times that are no FILETIME
+      // once the zone moves them to UTC: before 1601, after year 30827.
+      "15 Jan 70000 10:30:00", "15 Jan -5 10:30:00", "15 Jan 99999999999 10:30:00", "1 Jan 1601 00:00:00 +0100",
+      "1 Jan 1601 00:59:59 +0100", "31 Dec 30827 23:30:00 -0100", "1 Jan 30000 00:00:00 -2147483647",
+      "15 Jan 2019 10:30:00 +99999999999", "15 Jan 2019 10:30:00 +2147483647", "1 Jan 29000 00:00:00 -2147483648",
+      "1 Jan 29000 00:00:00 -99999999999",
   };
   for (const char *text : refused) {
     FILETIME got = {7, 7};
@@ -77,10 +95,16 @@ TEST(ZoneMinutes, NamesLettersAndOffsets) {
     const char *text;
     int minutes;
   } cases[] = {
-      {"EST", -300}, {"est", -300}, {"+0530", 330}, {"-0330", -210}, {"Z", 0},    {"GMT+1", -420},
-      {"UTC", 0},    {"utc", 0},    {"U", 480},     {"GMT", 0},    {"ut", 0},      {"PDT", -420},   {"EDTx", -240}, {"A", -60},
-      {"I", -540},   {"K", -600},   {"M", -720},    {"N", 60},       {"Y", 720},  {"J", 0},
+      {"EST", -300}, {"est", -300}, {"+0530", 330}, {"-0330", -210}, {"Z", 0},    {"UTC", 0},
+      {"utc", 0},    {"U", 480},    {"GMT", 0},     {"ut", 0},     {"PDT", -420},  {"EDTx", -240}, {"A", -60},
+      {"I", -540},   {"K", -600},   {"M", -720},    {"N", 60},     {"Y", 720},     {"J", 0},
       {"a", 0},      {"+0000", 0},  {"-1200", -720}, {"0100", 60},
+      // The letters are one-letter zones: longer names of no known meaning,
+      // and names with a line end's CR, are +0000.
+      {"GMT+1", 0}, {"CET", 0}, {"BST", 0}, {"JST", 0}, {"Asia", 0}, {"UT\r", 0}, {"N\r", 0},
+      // Offsets at and past the ends of int.
+      {"2147483647", 1288490207}, {"-2147483647", -1288490207}, {"-2147483648", -1288490208},
+      {"+99999999999", 1288490207}, {"-99999999999", -1288490208},
   };
   for (const auto &c : cases) EXPECT_EQ(ZoneMinutes(c.text), c.minutes) << c.text;
   EXPECT_EQ(ZoneMinutes(nullptr), 0);
@@ -117,7 +141,11 @@ TEST(MboxDate, WritesAndReadsBack) {
   EXPECT_EQ(FileTimeTicks(back), FileTimeTicks(local));
   EXPECT_TRUE(ParseMboxDate(&back, "Feb 28 23:00:00 2020 +0100"));
   EXPECT_EQ(asUtc(back), utcTicks(2020, 2, 28, 22, 0, 0));
-  for (const char *refused : {"Foo 5 10:30:00 2019", "Jan 5 10:30:00", "Jan 32 10:30:00 2019", ""}) {
+  EXPECT_TRUE(ParseMboxDate(&back, "Feb 28 23:00:00 2020 GMT\r\n"));
+  EXPECT_EQ(asUtc(back), utcTicks(2020, 2, 28, 23, 0, 0)) << "the CR is not part of the zone";
+  for (const char *refused : {"Foo 5 10:30:00 2019", "Jan 5 10:30:00", "Jan 32 10:30:00 2019", "", "Jan 5 10:30:00 70000",
+                              "Jan 5 10:30:00 1600", "Jan 1 00:00:00 30000 -2147483647", "Jan 1 00:00:00 1601 +0001",
+                              "Jan 5 10:30:00 2019 +99999999999"}) {
     FILETIME untouched = {3, 3};
     EXPECT_FALSE(ParseMboxDate(&untouched, refused)) << refused;
     EXPECT_EQ(untouched.dwLowDateTime, 3u) << refused;
@@ -200,6 +228,31 @@ TEST(ZoneTexts, ParsingAtUtc) {
   FILETIME got;
   ASSERT_TRUE(ParseRfc822Date(&got, "Tue, 15 Jan 2019 10:30:00 +0100"));
   EXPECT_EQ(FileTimeTicks(got), utcTicks(2019, 1, 15, 9, 30, 0));
+  // The first and the last second that are FILETIMEs.
+  ASSERT_TRUE(ParseRfc822Date(&got, "1 Jan 1601 01:00:00 +0100"));
+  EXPECT_EQ(FileTimeTicks(got), 0);
+  ASSERT_TRUE(ParseRfc822Date(&got, "31 Dec 30827 23:59:59 +0000"));
+  EXPECT_EQ(FileTimeTicks(got), utcTicks(30827, 12, 31, 23, 59, 59));
+  ASSERT_TRUE(ParseMboxDate(&got, "Dec 31 23:59:59 30827"));
+  EXPECT_EQ(FileTimeTicks(got), utcTicks(30827, 12, 31, 23, 59, 59));
+}
+
+// The local result must be a FILETIME too: in a zone ahead of UTC the last
+// second is past the end, behind it the first one is before 1601.
+TEST(ZoneTexts, ALocalTimeOutsideTheRangeIsRefused) {
+  const struct {
+    const char *tz, *text;
+    BOOL (*parse)(FILETIME *, const char *);
+  } cases[] = {{"ONE-1", "31 Dec 30827 23:59:59 +0000", ParseRfc822Date},
+               {"FIVE5", "1 Jan 1601 00:00:00 +0000", ParseRfc822Date},
+               {"ONE-1", "Dec 31 23:59:59 30827", ParseMboxDate},
+               {"FIVE5", "Jan 1 00:00:00 1601", ParseMboxDate}};
+  for (const auto &c : cases) {
+    InZone zone(c.tz);
+    FILETIME got = {7, 7};
+    EXPECT_FALSE(c.parse(&got, c.text)) << c.tz << ": " << c.text;
+    EXPECT_EQ(got.dwLowDateTime, 7u) << c.tz << ": " << c.text;
+  }
 }
 #endif
 

@@ -37,6 +37,10 @@ TEST(UnixTime, RoundsToTheNearestSecondWithHalvesToEven) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(FileTimeToUnixTime(FileTimeFromTicks(c.ticks)), c.seconds) << "ticks " << c.ticks;
+  // FILETIMEs at and past 2^63 ticks are far outside the range too.
+  for (DWORD high : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu})
+    for (DWORD low : {0u, 0xFFFFFFFFu})
+      EXPECT_EQ(FileTimeToUnixTime(FILETIME{low, high}), static_cast<LONG>(0x80000000)) << std::hex << high << ":" << low;
 }
 
 TEST(UnixTime, ToFileTimeIsExact) {

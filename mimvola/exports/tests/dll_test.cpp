@@ -2,12 +2,15 @@
 // client library.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -168,13 +171,14 @@ TEST_F(Dll, DeleteMimeObjectWorkPath) {
     BOOL deleteFiles;
     BOOL result;
     bool directoryLeft;
+    DWORD error;  // of a FALSE result
   } cases[] = {
-      {"empty directory", {}, FALSE, TRUE, false},
-      {"a file, files kept", {"a.tmp"}, FALSE, FALSE, true},
-      {"a file, files deleted", {"a.tmp"}, TRUE, TRUE, false},
+      {"empty directory", {}, FALSE, TRUE, false, 0},
+      {"a file, files kept", {"a.tmp"}, FALSE, FALSE, true, ERROR_DIR_NOT_EMPTY},
+      {"a file, files deleted", {"a.tmp"}, TRUE, TRUE, false, 0},
       {"subdirectories go with what they hold", {"sub/", "sub/b.tmp", "sub/deeper/", "sub/deeper/c.tmp"}, FALSE,
-       TRUE, false},
-      {"files and subdirectories", {"a.tmp", "sub/", "sub/b.tmp"}, TRUE, TRUE, false},
+       TRUE, false, 0},
+      {"files and subdirectories", {"a.tmp", "sub/", "sub/b.tmp"}, TRUE, TRUE, false, 0},
   };
   for (const auto &c : cases) {
     const fs::path path = dir_ / "clear";
@@ -186,7 +190,11 @@ TEST_F(Dll, DeleteMimeObjectWorkPath) {
       else
         std::ofstream(path / f) << "x";
     }
+    SetLastError(0);
     EXPECT_EQ(DeleteMimeObjectWorkPath(path.string().c_str(), c.deleteFiles), c.result) << c.name;
+    if (!c.result) {
+      EXPECT_EQ(GetLastError(), c.error) << c.name << ": the reason the walk stopped";
+    }
     EXPECT_EQ(fs::exists(path), c.directoryLeft) << c.name;
     if (c.directoryLeft) {
       EXPECT_TRUE(fs::exists(path / "a.tmp")) << c.name << ": the file stays";
@@ -405,6 +413,112 @@ TEST_F(Dll, AFaultAtAnyStageLeavesNoFileOpenAndNoTemporaryFile) {
   EXPECT_TRUE(hooks::openServerFiles.empty());
 }
 
+// Fault reports that several threads of this process and of a second one
+// write at the same moment. The second process is this program again, run
+// with kReportWriter naming this one's id; both start their threads at once
+// on named events.
+const char kReportWriter[] = "ZV_FAULT_REPORT_WRITER";
+constexpr int kReportThreads = 8, kReportsPerThread = 25;
+
+struct ReportWriters {
+  std::string work;
+  HANDLE go;
+  std::atomic<int> failed{0};
+};
+
+DWORD WINAPI WriteReports(void *p) {
+  auto &writers = *static_cast<ReportWriters *>(p);
+  WaitForSingleObject(writers.go, INFINITE);
+  for (int i = 0; i < kReportsPerThread; ++i) {
+    SetLastError(0);
+    HMIMEOBJECT o = CreateMimeObjectEx(3, 9, reinterpret_cast<const char *>(16), writers.work.c_str());
+    if (o || GetLastError() != 0xC0000005u) ++writers.failed;
+  }
+  return 0;
+}
+
+HANDLE ReportEvent(const char *what, DWORD parent) {
+  const std::string name = std::string("zv-fault-reports-") + what + "-" + std::to_string(parent);
+  return CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+}
+
+// The reports' own form, with CR LF line ends; the text between one rule
+// and the next.
+const std::regex kWholeReport(
+    "Date           : [^\r\n]+\r\n"
+    "Node           : 1\r\n"
+    "Tid            : [0-9]+\r\n"
+    "Program        : mimvola\\.dll\r\n"
+    "Parameters     : \r\n"
+    "\r\n---- Exception Information ----\r\n\r\n"
+    "Exception      : C0000005 - Access Violation\r\n"
+    "Location       : [0-9A-F]{8}\r\n"
+    "Access Address : 00000010 \\(read\\)\r\n\r\n"
+    "Registers      : [^\r\n]+\r\n(               : [^\r\n]+\r\n){3}\r\n"
+    "Stack Trace    : [0-9A-F ]+\r\n(               : [0-9A-F ]+\r\n){7}\r\n");
+
+TEST_F(Dll, FaultReportsWrittenAtOnceByThreadsAndProcessesEachLandWhole) {
+  const char *writerOf = std::getenv(kReportWriter);
+  const DWORD parent = writerOf ? static_cast<DWORD>(std::strtoul(writerOf, nullptr, 10)) : GetCurrentProcessId();
+  HANDLE ready = ReportEvent("ready", parent), go = ReportEvent("go", parent);
+  ASSERT_TRUE(ready && go);
+  PROCESS_INFORMATION other = {};
+  if (!writerOf) {
+    fs::remove(FaultLogFile());
+    char exe[MAX_PATH];
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string command = std::string("\"") + exe + "\" --gtest_filter=" +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    SetEnvironmentVariableA(kReportWriter, std::to_string(parent).c_str());
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    const BOOL started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &other);
+    SetEnvironmentVariableA(kReportWriter, nullptr);
+    ASSERT_TRUE(started) << GetLastError();
+  }
+  ReportWriters writers;
+  writers.work = work_;
+  writers.go = go;
+  HANDLE threads[kReportThreads];
+  for (HANDLE &thread : threads) thread = CreateThread(nullptr, 0, WriteReports, &writers, 0, nullptr);
+  if (writerOf) {
+    SetEvent(ready);
+  } else {
+    EXPECT_EQ(WaitForSingleObject(ready, 30000), WAIT_OBJECT_0) << "the second process is not ready";
+    SetEvent(go);
+  }
+  WaitForMultipleObjects(kReportThreads, threads, TRUE, INFINITE);
+  for (HANDLE thread : threads) CloseHandle(thread);
+  CloseHandle(ready);
+  CloseHandle(go);
+  EXPECT_EQ(writers.failed.load(), 0) << "calls that did not fail with C0000005";
+  if (writerOf) return;
+
+  WaitForSingleObject(other.hProcess, INFINITE);
+  DWORD exitCode = 1;
+  GetExitCodeProcess(other.hProcess, &exitCode);
+  CloseHandle(other.hProcess);
+  CloseHandle(other.hThread);
+  EXPECT_EQ(exitCode, 0u) << "the second process failed";
+  const std::string log = FileContents(FaultLogFile());
+  fs::remove(FaultLogFile());
+  const std::string rule = "\r\n" + std::string(64, '-') + "\r\nApplication exception occurred:\r\n";
+  ASSERT_EQ(log.compare(0, rule.size(), rule), 0) << "the log begins with a report";
+  int whole = 0, torn = 0;
+  for (size_t at = rule.size(); at <= log.size();) {
+    size_t next = log.find(rule, at);
+    if (next == std::string::npos) next = log.size();
+    if (std::regex_match(log.begin() + at, log.begin() + next, kWholeReport))
+      ++whole;
+    else if (++torn == 1)
+      ADD_FAILURE() << "a torn report:\n" << log.substr(at, next - at);
+    at = next + rule.size();
+  }
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(whole, 2 * kReportThreads * kReportsPerThread) << "one whole report for each fault";
+}
+
 TEST_F(Dll, Base64ExportsUnderTheNamesThePlatformsCompilerGivesThem) {
   HMODULE dll = GetModuleHandleA("mimvola.dll");
   ASSERT_NE(dll, nullptr);
@@ -479,24 +593,41 @@ TEST_F(Dll, AttachmentNamesThatAreDevicesOrPaths) {
   DeleteMimeObject(o);
 }
 
+// Wine shows a link made on Linux as a plain file or directory and has no
+// removal of it that leaves what it points to alone: the link stays, and
+// the result says that the directory was not emptied.
 TEST_F(Dll, DeletingAWorkPathNeverFollowsALink) {
   const struct {
     const char *caseName;
+    const char *workPath;  // below the case's directory
+    bool isLink;           // the work path is a link itself, never walked
     BOOL deleteFiles;
-  } cases[] = {{"workpath-files-deleted", TRUE}, {"workpath-files-kept", FALSE}};
+    DWORD error;  // of the FALSE result
+  } cases[] = {
+      {"workpath-files-deleted", "work", false, TRUE, ERROR_DIR_NOT_EMPTY},
+      {"workpath-files-kept", "work", false, FALSE, ERROR_DIR_NOT_EMPTY},
+      {"workpath-with-separator", "work\\", false, TRUE, ERROR_DIR_NOT_EMPTY},
+      {"workpath-link", "worklink", true, TRUE, ERROR_ACCESS_DENIED},
+      {"workpath-link-with-separator", "worklink\\", true, TRUE, ERROR_ACCESS_DENIED},
+      {"workpath-link-files-kept", "worklink\\", true, FALSE, ERROR_ACCESS_DENIED},
+      {"empty-workpath-link", "emptyworklink", true, TRUE, ERROR_ACCESS_DENIED},
+      {"empty-workpath-link-with-separator", "emptyworklink\\", true, TRUE, ERROR_ACCESS_DENIED},
+  };
   for (const auto &c : cases) {
     const std::string tree = LinkTree(c.caseName);
     ASSERT_FALSE(tree.empty());
     const fs::path work = fs::path(tree) / "work";
-    const BOOL result = DeleteMimeObjectWorkPath((tree + "\\work").c_str(), c.deleteFiles);
+    SetLastError(0);
+    EXPECT_FALSE(DeleteMimeObjectWorkPath((tree + "\\" + c.workPath).c_str(), c.deleteFiles)) << c.caseName;
+    EXPECT_EQ(GetLastError(), c.error) << c.caseName;
     EXPECT_TRUE(LinkTargetsIntact(tree)) << c.caseName << ": what a link points to was deleted";
-    EXPECT_EQ(fs::exists(work / "own.tmp"), !c.deleteFiles) << c.caseName;
-    if (!c.deleteFiles) {
-      EXPECT_FALSE(result) << c.caseName << ": a file stops the walk";
+    const bool walked = !c.isLink;
+    EXPECT_EQ(fs::exists(work / "own.tmp"), !(walked && c.deleteFiles)) << c.caseName;
+    // Files kept, the first file stops the walk, wherever subdirectories stand.
+    if (c.deleteFiles || !walked) {
+      EXPECT_EQ(fs::exists(work / "sub" / "own.tmp"), !walked) << c.caseName << ": subdirectories go";
     }
-    if (result) {
-      EXPECT_FALSE(fs::exists(work)) << c.caseName;
-    }
+    EXPECT_TRUE(fs::exists(work / "filelink")) << c.caseName << ": a link stays";
   }
 }
 

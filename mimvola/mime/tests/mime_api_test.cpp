@@ -1,12 +1,50 @@
-// Where an attachment may be copied: device names and names that are paths.
+// Where an attachment may be copied (device names and names that are
+// paths), and the attachment rules on a caller's part record.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "mime_api.h"
 
 namespace {
+
+// A caller's record may fill its text fields to their widths with no
+// terminator: each field is read within its own width. The record stands
+// alone on the heap, so that a read past its end is seen by the sanitizer.
+TEST(CallersPartRecord, TextFieldsWithoutTerminatorsAreReadWithinTheirWidths) {
+  const struct {
+    const char *name;
+    int type;
+    std::string paramsStart, paramsEnd, dispositionStart, dispositionEnd;
+    int attachment;
+    std::string attachmentName;
+  } cases[] = {
+      {"name first, attachment; last", kTypeApplication, "name=abc", "", "", "attachment;", -1,
+       "abc" + std::string(256, 'x')},
+      {"name= last, inline; last", kTypeText, "", "name=", "", "inline;", -1, ""},
+      {"an image", kTypeImage, "NAME=\"q\";", "", "", "", -1, "q"},
+      {"no name: the disposition's name= is not the parameters'", kTypeImage, "", "", "name=d; attachment;", "", 0,
+       ""},
+      {"no name= across the fields' edge", kTypeImage, "", "na", "me=d", "", 0, ""},
+      {"no attachment; across the fields' edge", kTypeApplication, "name=a;", "", "", "attachment", 0, "a"},
+  };
+  for (const auto &c : cases) {
+    auto part = std::make_unique<tagContentPart>();
+    std::memset(part.get(), 'x', sizeof *part);
+    part->type = c.type;
+    part->rfc822 = 0;
+    part->contentId[0] = ';';  // so that "attachment" at the disposition's end would meet one
+    std::memcpy(part->params, c.paramsStart.data(), c.paramsStart.size());
+    std::memcpy(part->params + kParamsWidth - c.paramsEnd.size(), c.paramsEnd.data(), c.paramsEnd.size());
+    std::memcpy(part->disposition, c.dispositionStart.data(), c.dispositionStart.size());
+    std::memcpy(part->disposition + kPathWidth - c.dispositionEnd.size(), c.dispositionEnd.data(),
+                c.dispositionEnd.size());
+    EXPECT_EQ(mimvola::PartIsAttachment(*part), c.attachment) << c.name;
+    EXPECT_EQ(mimvola::AttachmentName(*part), c.attachmentName) << c.name;
+  }
+}
 
 TEST(IsDeviceName, DevicesInAnyCaseWithOrWithoutAnExtension) {
   const struct {

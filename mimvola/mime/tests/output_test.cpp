@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "environment.h"
 #include "file_contents.h"
 #include "line_reader.h"
+#include "link_tree.h"
 #include "mime_api.h"
 #include "mime_object.h"
 #include "nested_message.h"
@@ -173,12 +175,84 @@ TEST_F(Output, BodyTextInTheFormTheOptionsAskFor) {
   }
 }
 
-TEST_F(Output, BodyTextBesideAWorkPathWithoutSeparator) {
+// Inside the work directory, as the temporary files are, whether or not its
+// path ends in a separator.
+TEST_F(Output, BodyTextInsideAWorkPathWithoutSeparator) {
   const std::string work = (dir_ / "work").string();
   auto &o = Parse(kMixed, work);
   EXPECT_TRUE(mimvola::ExtractBodyText(o, "plain;norfc"));
-  EXPECT_EQ(std::string(o.bodyTextPath), work + "MimeMail.dat");
-  EXPECT_EQ(FileContents(work + "MimeMail.dat"), "plain body");
+  EXPECT_EQ(std::string(o.bodyTextPath), work + "\\MimeMail.dat");
+  EXPECT_EQ(FileContents(native(work + "\\MimeMail.dat")), "plain body");
+  EXPECT_FALSE(fs::exists(work + "MimeMail.dat")) << "nothing beside the directory";
+}
+
+// Whatever stands under the body text's name is replaced, never written
+// through: a link to a file goes itself; where a directory or a link to one
+// stands, no body text is written. No temporary file is left either way.
+TEST_F(Output, BodyTextIsNeverWrittenThroughWhatStandsUnderItsName) {
+  const struct {
+    const char *caseName;
+    const char *work;  // the work directory below the case's directory
+    bool written;
+  } cases[] = {
+      {"bodytext-over-a-file-link", "work\\", true},
+      {"bodytext-over-a-directory-link", "work\\sub\\", false},
+  };
+  for (const auto &c : cases) {
+    const std::string tree = LinkTree(c.caseName);
+    ASSERT_FALSE(tree.empty());
+    const fs::path work = native(tree + "\\" + c.work);
+    std::set<std::string> before;
+    for (const auto &entry : fs::directory_iterator(work)) before.insert(entry.path().filename().string());
+    auto &o = Parse(kMixed, tree + "\\" + c.work);
+    SetLastError(0);
+    EXPECT_EQ(mimvola::ExtractBodyText(o, "plain;norfc"), c.written ? TRUE : FALSE) << c.caseName;
+    EXPECT_TRUE(LinkTargetsIntact(tree)) << c.caseName << ": written through a link";
+    if (c.written) {
+      EXPECT_EQ(FileContents(work / "MimeMail.dat"), "plain body") << c.caseName;
+    } else {
+      EXPECT_NE(GetLastError(), 0u) << c.caseName << ": the reason";
+      EXPECT_TRUE(fs::is_directory(work / "MimeMail.dat")) << c.caseName;
+    }
+    Discard(o);
+    EXPECT_TRUE(LinkTargetsIntact(tree)) << c.caseName << ": deleted through a link";
+    std::set<std::string> after;
+    for (const auto &entry : fs::directory_iterator(work)) after.insert(entry.path().filename().string());
+    if (c.written) before.erase("MimeMail.dat");
+    EXPECT_EQ(after, before) << c.caseName << ": the object's files are gone, and only they";
+    RemoveLinkTree(tree);
+  }
+  fs::create_directories(dir_ / "work" / "MimeMail.dat");
+  auto &o = Parse(kMixed);
+  EXPECT_FALSE(mimvola::ExtractBodyText(o, "plain;norfc")) << "a directory of that name";
+  Discard(o);
+  EXPECT_TRUE(fs::is_directory(dir_ / "work" / "MimeMail.dat"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "work"), fs::directory_iterator()), 1) << "files left";
+}
+
+// An object deletes the body text only while it is the file the object
+// wrote: not once another object wrote its own, nor once another file took
+// the name.
+TEST_F(Output, AnObjectDeletesOnlyTheBodyTextItWrote) {
+  const fs::path bodyText = dir_ / "work" / "MimeMail.dat";
+  auto &first = Parse(kMixed);
+  auto &second = Parse(kAlternative);
+  ASSERT_TRUE(mimvola::ExtractBodyText(first, "plain;norfc"));
+  ASSERT_TRUE(mimvola::ExtractBodyText(second, "html;norfc"));
+  EXPECT_EQ(FileContents(bodyText), "<p>html body</p>") << "the last one wins";
+  Discard(first);
+  EXPECT_EQ(FileContents(bodyText), "<p>html body</p>") << "the first object took the second one's body text";
+  Discard(second);
+  EXPECT_FALSE(fs::exists(bodyText));
+
+  auto &third = Parse(kMixed);
+  ASSERT_TRUE(mimvola::ExtractBodyText(third, "plain;norfc"));
+  // Made before the name is taken, so that it cannot be given the number
+  // of the file it replaces.
+  std::ofstream(dir_ / "other.txt") << "another program's";
+  fs::rename(dir_ / "other.txt", bodyText);
+  Discard(third);
+  EXPECT_EQ(FileContents(bodyText), "another program's");
 }
 
 TEST_F(Output, BodyTextThatCannotBeCreated) {

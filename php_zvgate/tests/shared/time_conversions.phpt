@@ -14,6 +14,11 @@ var_dump(php_zvFileTimeToUnix(1234567), php_zvFileTimeToUnix(['dwLowDateTime' =>
 // 1601 (a string reads as FILETIME 0, so does a small low half) lies below the 32-bit range.
 var_dump(php_zvFileTimeToUnix('text'), php_zvFileTimeToUnix(['dwLowDateTime' => 5]));
 
+// So do FILETIMEs at and past 2^63 ticks, also moved to local time.
+var_dump(php_zvFileTimeToUnix(['dwLowDateTime' => 0, 'dwHighDateTime' => -2147483648]));
+var_dump(php_zvFileTimeToUnix(['dwLowDateTime' => -1, 'dwHighDateTime' => -1]));
+var_dump(php_zvFileTimeToLocalUnix(['dwLowDateTime' => -1, 'dwHighDateTime' => 2147483647]));
+
 // Local time here is two hours ahead of UTC.
 $time = 3600;
 var_dump(php_zvFileTimeToLocalUnix($time), $time);
@@ -33,6 +38,9 @@ int(-727324288)
 int(1234567)
 int(1234567)
 int(1)
+int(-2147483648)
+int(-2147483648)
+int(-2147483648)
 int(-2147483648)
 int(-2147483648)
 int(10800)
