@@ -25,17 +25,17 @@ inline void store3(char *out, uint32_t bits) {
   out[2] = static_cast<char>(bits);
 }
 
-// Two quanta a step: their three bytes each as one 8-byte store, of which
-// the last two bytes are scratch the next step or the tail overwrites.
+// Two quanta a step: the first's three bytes as one 4-byte store, whose
+// scratch byte the second's overwrites, so that no byte past the second's is
+// written.
 size_t decodePlain(const unsigned char *text, size_t length, char *out) {
   size_t i = 0;
-  // The 8-byte store needs 8 bytes of room: the next quantum's 3 give it.
-  for (; i + 12 <= length; i += 8, out += 6) {
+  for (; i + 8 <= length; i += 8, out += 6) {
     const uint32_t first = quantumBits(text + i), second = quantumBits(text + i + 4);
     if ((first | second) & kBad) break;
-    const uint64_t bits = uint64_t(first) << 40 | uint64_t(second) << 16;
-    const uint64_t bigEndian = __builtin_bswap64(bits);
-    std::memcpy(out, &bigEndian, 8);
+    const uint32_t bigEndian = __builtin_bswap32(first << 8);
+    std::memcpy(out, &bigEndian, 4);
+    store3(out + 3, second);
   }
   for (; i + 4 <= length; i += 4, out += 3) {
     const uint32_t bits = quantumBits(text + i);

@@ -192,6 +192,23 @@ TEST_P(Base64Decoding, StreamLinesOfAnyWidthJoin) {
   EXPECT_EQ(out, "Hello, world!");
 }
 
+// The room UnBase64 asks for is all it writes: runs of every length up to
+// several SIMD steps, ended by a stranger, then alphabet that must not be
+// decoded.
+TEST_P(Base64Decoding, UnBase64WritesNothingPastItsRoom) {
+  std::mt19937 random(5);
+  const std::string text = ReferenceEncode(RandomBytes(random, 120));
+  for (size_t run = 0; run <= 100; ++run) {
+    const std::string input = text.substr(0, run) + "*" + text.substr(run);
+    const size_t room = 3 * ((run + 3) / 4) + 1;
+    constexpr size_t kGuard = 16;
+    std::vector<char> out(room + kGuard, '#');
+    const int n = UnBase64(out.data(), input.c_str());
+    EXPECT_LT(static_cast<size_t>(n), room) << "run of " << run;
+    EXPECT_EQ(std::string(out.data() + room, kGuard), std::string(kGuard, '#')) << "run of " << run;
+  }
+}
+
 // A SIMD step judges all of its characters at once: every byte value, at
 // every place of a text long enough for several steps, must stop the
 // decoding at its own quantum exactly as the alphabet says, and the bytes
