@@ -172,10 +172,17 @@ Result Measure(const Workload &workload, const Settings &settings) {
     std::printf("%-44s %-36s %-22s %5.2fx  %-26s %s\n", "", workload.references[r].side.name.c_str(),
                 Cell(theirs, bytes).c_str(), ratio, GoalCell(ratio, workload.references[r].goal, isFloor).c_str(),
                 Peak(theirs.peakKiB).c_str());
-    // The anchor out of reach by design: the floor alone is slower.
-    if (r == 0 && workload.floor > 0 && summary[workload.floor + 1].median < theirs.median)
+    // Out of the layout's reach: the floor alone is slower than the
+    // anchor, or does not reach a reference's goal.
+    if (workload.floor < 0 || isFloor) continue;
+    const double floorSpeed = summary[workload.floor + 1].median, floorRatio = floorSpeed / theirs.median;
+    const double goal = workload.references[r].goal;
+    if (goal > 0 && floorRatio < goal)
+      std::printf("%-44s %-36s out of the layout's reach: the floor alone (%s) is %.2fx this\n", "", "",
+                  Speed(floorSpeed, bytes).c_str(), floorRatio);
+    else if (r == 0 && floorRatio < 1)
       std::printf("%-44s %-36s the floor alone (%s) is already below this anchor (%s)\n", "", "",
-                  Speed(summary[workload.floor + 1].median, bytes).c_str(), Speed(theirs.median, bytes).c_str());
+                  Speed(floorSpeed, bytes).c_str(), Speed(theirs.median, bytes).c_str());
   }
   return result;
 }

@@ -13,7 +13,7 @@
 //   in one write, close; delete them all at the end), in one directory.
 #include <fcntl.h>
 #include <gmime/gmime.h>
-#include <malloc.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,14 +68,17 @@ bool OursAll() {
   return true;
 }
 
+// What the floor writes, as long as the largest file: made before the
+// rounds, so that no round pays for it.
+std::vector<char> gFloorBytes;
+
 // The files a parse would make, by number: create new, one write, close;
 // all deleted at the end.
 bool FloorOne(const Message &m) {
-  static std::vector<char> bytes;
+  const std::vector<char> &bytes = gFloorBytes;
   bool ok = true;
   std::string name;
   for (size_t i = 0; i < m.fileSizes.size(); ++i) {
-    if (bytes.size() < m.fileSizes[i]) bytes.resize(m.fileSizes[i], 'x');
     name = gBatch.work + "floor" + std::to_string(i) + ".tmp";
     const int out = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (out < 0) return false;
@@ -175,6 +178,36 @@ bool ParseGMime(const std::string &path, Leaves leaves, size_t *leafCount = null
   return ok;
 }
 
+// A first parse of each side in a child process (so that what they held
+// counts in no round's peak memory: each round's process starts as a copy
+// of this one): the sizes of the files ours makes, the leaves GMime decodes.
+bool LearnInChild(Message &message, size_t &theirLeaves) {
+  int ends[2];
+  if (pipe(ends) != 0) return false;
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    close(ends[0]);
+    size_t leaves = 0;
+    const bool ok = ParseOurs(message.path, &message) && ParseGMime(message.path, Leaves::kIntoMemory, &leaves);
+    const size_t head[3] = {ok, leaves, message.contentFiles};
+    bool sent = write(ends[1], head, sizeof head) == static_cast<ssize_t>(sizeof head);
+    for (size_t size : message.fileSizes) sent = sent && write(ends[1], &size, sizeof size) == sizeof size;
+    _exit(sent ? 0 : 1);
+  }
+  close(ends[1]);
+  size_t head[3] = {0, 0, 0}, size = 0;
+  bool ok = read(ends[0], head, sizeof head) == static_cast<ssize_t>(sizeof head) && head[0];
+  while (ok && read(ends[0], &size, sizeof size) == sizeof size) message.fileSizes.push_back(size);
+  close(ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  theirLeaves += head[1];
+  message.contentFiles = head[2];
+  return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0 && !message.fileSizes.empty();
+}
+
 bool GMimeIntoMemory() {
   for (const auto &m : gBatch.messages)
     if (!ParseGMime(m.path, Leaves::kIntoMemory)) return false;
@@ -253,14 +286,13 @@ void RunIn(const Settings &settings, const std::string &dir, const std::string &
     bool learned = true;
     for (const auto &file : files) {
       Message message{file, {}, 0};
-      learned = ParseOurs(file, &message) && ParseGMime(file, Leaves::kIntoMemory, &theirLeaves) && learned;
+      learned = LearnInChild(message, theirLeaves) && learned;
       ourContentFiles += message.contentFiles;
       size += static_cast<double>(fs::file_size(file));
+      gFloorBytes.resize(std::max(gFloorBytes.size(), *std::max_element(message.fileSizes.begin(),
+                                                                         message.fileSizes.end())), 'x');
       gBatch.messages.push_back(std::move(message));
     }
-    // What the first parses held goes back, so that it counts in no
-    // round's peak memory (each round's process starts as a copy of this).
-    malloc_trim(0);
     if (!learned) {
       std::printf("%-44s a first parse failed\n", name.c_str());
       continue;

@@ -41,6 +41,10 @@ struct Workload {
   std::vector<DWORD> fileSizes;  // of the files one parse leaves in work
 };
 
+// What the floor writes, as long as the largest file: made before the
+// rounds, so that no round pays for it.
+std::vector<char> gFloorBytes;
+
 bool Parse(const Workload &w) {
   HMIMEOBJECT object = CreateMimeObjectLocalFile(w.message.c_str(), "", w.work.c_str());
   if (!object) return false;
@@ -58,7 +62,9 @@ bool Learn(Workload &w) {
   HANDLE find = FindFirstFileA((w.work + "*").c_str(), &found);
   if (find != INVALID_HANDLE_VALUE) {
     do {
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) w.fileSizes.push_back(found.nFileSizeLow);
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+      w.fileSizes.push_back(found.nFileSizeLow);
+      if (gFloorBytes.size() < found.nFileSizeLow) gFloorBytes.resize(found.nFileSizeLow, 'x');
     } while (FindNextFileA(find, &found));
     FindClose(find);
   }
@@ -67,11 +73,10 @@ bool Learn(Workload &w) {
 }
 
 bool Floor(const Workload &w) {
-  static std::vector<char> bytes;
+  const std::vector<char> &bytes = gFloorBytes;
   bool ok = true;
   char name[MAX_PATH];
   for (size_t i = 0; i < w.fileSizes.size(); ++i) {
-    if (bytes.size() < w.fileSizes[i]) bytes.resize(w.fileSizes[i], 'x');
     std::snprintf(name, sizeof name, "%sfloor%u.tmp", w.work.c_str(), static_cast<unsigned>(i));
     HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
