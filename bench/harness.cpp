@@ -33,6 +33,7 @@ RoundResult RunRound(const Side &side, long runs, double roundSeconds) {
   if (child < 0) return {};
   if (child == 0) {
     close(pipeEnds[0]);
+    if (side.prepare) side.prepare();
     double result[2] = {-1, 0};
     // Without a count, batches that double until the round is full; the
     // clock is read between batches only, so that short runs are not timed

@@ -16,6 +16,9 @@ struct Side {
   std::string name;
   // One run of the work; false stops the workload as failed.
   std::function<bool()> run;
+  // Made ready in each round's process before its runs are timed (none
+  // when empty): what the side needs but does not measure.
+  std::function<void()> prepare = {};
 };
 
 struct Reference {

@@ -68,8 +68,10 @@ bool OursAll() {
   return true;
 }
 
-// What the floor writes, as long as the largest file: made before the
-// rounds, so that no round pays for it.
+// What the floor writes, as long as the largest file: made in each round's
+// process before it is timed, so that no run pays for it and no other
+// side's peak memory holds it.
+size_t gLargestFile = 0;
 std::vector<char> gFloorBytes;
 
 // The files a parse would make, by number: create new, one write, close;
@@ -281,6 +283,7 @@ void RunIn(const Settings &settings, const std::string &dir, const std::string &
       continue;
     }
     gBatch = {{}, work + "/"};
+    gLargestFile = 0;
     double size = 0;
     size_t ourContentFiles = 0, theirLeaves = 0;
     bool learned = true;
@@ -289,8 +292,7 @@ void RunIn(const Settings &settings, const std::string &dir, const std::string &
       learned = LearnInChild(message, theirLeaves) && learned;
       ourContentFiles += message.contentFiles;
       size += static_cast<double>(fs::file_size(file));
-      gFloorBytes.resize(std::max(gFloorBytes.size(), *std::max_element(message.fileSizes.begin(),
-                                                                         message.fileSizes.end())), 'x');
+      gLargestFile = std::max(gLargestFile, *std::max_element(message.fileSizes.begin(), message.fileSizes.end()));
       gBatch.messages.push_back(std::move(message));
     }
     if (!learned) {
@@ -302,7 +304,8 @@ void RunIn(const Settings &settings, const std::string &dir, const std::string &
                                    {"ours", OursAll},
                                    {{{"GMime, leaves into memory (anchor)", GMimeIntoMemory}, m.goals.anchor},
                                     {{"GMime, same file work", GMimeSameFileWork}, m.goals.sameWork},
-                                    {{"floor: the layout's file work", FloorAll}, m.goals.floor}},
+                                    {{"floor: the layout's file work", FloorAll, [] { gFloorBytes.assign(gLargestFile, 'x'); }},
+                                     m.goals.floor}},
                                    2},
                                   settings);
     // The same work on both sides: as many leaves decoded.
