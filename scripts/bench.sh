@@ -63,7 +63,9 @@ for g in codec mime copy; do
 done
 
 if wants mime; then
-  # The shipped i686 DLL under Wine against the floor written with Win32 calls.
+  # The shipped i686 DLL under Wine against the floor written with Win32 calls,
+  # with the goals of the native rows (our time at most this many times the
+  # floor's).
   scripts/build.sh win32 >/dev/null
   cmake --build build/win32 --target mimvola_wine_bench >"$tree.wine.build.log" 2>&1 ||
     { grep -B2 -A8 -E 'error|Error' "$tree.wine.build.log" | head -60; exit 1; }
@@ -74,8 +76,8 @@ if wants mime; then
     mkdir -p "$dir/wine-work"
     "${on_one_cpu[@]}" env WINEPREFIX="$top/build/win32/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
       wine build/win32/bin/mimvola_wine_bench.exe "$dir/wine-work" "$ZV_BENCH_ROUNDS" \
-      "10 small parts, $where=$dir/parts_10.eml" "100 small parts, $where=$dir/parts_100.eml" \
-      "24 KB mail-shaped (generated), $where=$dir/real_mail_shaped.eml"
+      "1.2:10 small parts, $where=$dir/parts_10.eml" "1.2:100 small parts, $where=$dir/parts_100.eml" \
+      "1.5:24 KB mail-shaped (generated), $where=$dir/real_mail_shaped.eml"
   done
 fi
 

@@ -4,7 +4,8 @@
 // CloseHandle; DeleteFileA on each at the end), in the same directory. Under
 // Wine each temporary file costs far more than natively; this shows how
 // close the DLL stays to what the file layout costs there.
-//   mimvola_wine_bench <work directory> <rounds> <name>=<message file> ...
+//   mimvola_wine_bench <work directory> <rounds> <times>:<name>=<message file> ...
+// where our time may be at most <times> the floor's.
 // Unix paths are read as Wine's drive Z:; ZV_BENCH_FILTER picks the
 // workloads whose name holds its text.
 #include <windows.h>
@@ -111,23 +112,23 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char **argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: mimvola_wine_bench <work directory> <rounds> <name>=<message> ...\n");
+    std::fprintf(stderr, "usage: mimvola_wine_bench <work directory> <rounds> <times>:<name>=<message> ...\n");
     return 2;
   }
   std::string work = WindowsPath(argv[1]);
   if (work.back() != '\\') work += '\\';
   const int rounds = std::max(1, std::atoi(argv[2]));
   const char *filter = std::getenv("ZV_BENCH_FILTER");
-  constexpr double kGoal = 1.2;  // our time at most this many times the floor's
   std::printf("%-44s %-36s %-22s %6s  %s\n", "workload", "side", "median (min-max)", "ratio", "goal");
   for (int i = 3; i < argc; ++i) {
     const std::string arg = argv[i];
-    const size_t equals = arg.find('=');
-    if (equals == std::string::npos) {
-      std::fprintf(stderr, "not <name>=<message>: %s\n", argv[i]);
+    const size_t colon = arg.find(':'), equals = arg.find('=');
+    const double times = std::atof(arg.c_str());
+    if (colon == std::string::npos || equals == std::string::npos || equals < colon || times <= 0) {
+      std::fprintf(stderr, "not <times>:<name>=<message>: %s\n", argv[i]);
       return 2;
     }
-    Workload w{arg.substr(0, equals), WindowsPath(arg.substr(equals + 1)), work, {}};
+    Workload w{arg.substr(colon + 1, equals - colon - 1), WindowsPath(arg.substr(equals + 1)), work, {}};
     if (filter && *filter && w.name.find(filter) == std::string::npos) continue;
     if (!Learn(w)) {
       std::printf("%-44s the parse failed\n", w.name.c_str());
@@ -157,7 +158,7 @@ int main(int argc, char **argv) {
     };
     std::printf("%-44s %-36s %-22s\n", w.name.c_str(), "ours: mimvola.dll (i686)", cell(ours).c_str());
     std::printf("%-44s %-36s %-22s %5.2fx  time <= %.2fx floor %s\n", "", "floor: Win32 file work, same files",
-                cell(theirs).c_str(), ratio, kGoal, ratio >= 1 / kGoal ? "met" : "NOT MET");
+                cell(theirs).c_str(), ratio, times, ratio >= 1 / times ? "met" : "NOT MET");
   }
   return 0;
 }
