@@ -5,7 +5,10 @@ separate_arguments(ZV_PHP_INCLUDES UNIX_COMMAND "${ZV_PHP_INCLUDES}")
 string(REPLACE "-I" "" ZV_PHP_INCLUDE_DIRS "${ZV_PHP_INCLUDES}")
 execute_process(COMMAND php-config --extension-dir OUTPUT_VARIABLE ZV_PHP_EXTENSION_DIR OUTPUT_STRIP_TRAILING_WHITESPACE)
 get_filename_component(ZV_PHP_BUILD_DIR ${ZV_PHP_EXTENSION_DIR}/build ABSOLUTE)
-set(ZV_PHP_RUN_TESTS ${ZV_PHP_BUILD_DIR}/run-tests.php)
+# run-tests.php writes run-test-info.php beside itself: a copy in the tree
+# runs, not the one in the system's directory that only root may write.
+set(ZV_PHP_RUN_TESTS ${CMAKE_BINARY_DIR}/php-run-tests/run-tests.php)
+configure_file(${ZV_PHP_BUILD_DIR}/run-tests.php ${ZV_PHP_RUN_TESTS} COPYONLY)
 
 # zv_php_arginfo(STUB): generates <name>_arginfo.h for STUB (<name>.stub.php)
 # into arginfo/ of the current binary directory, made by the target

@@ -37,6 +37,12 @@ endif()
 # The php that runs the test scripts reads no php.ini either: the extensions it
 # names would be loaded in a way the runtime cannot serve.
 set(ZV_PHP_RUNNER_OPTIONS -n)
+# The loader splits LD_PRELOAD at blanks too, so it names the libraries
+# alone and LD_LIBRARY_PATH (split at colons only) their directories: a
+# build tree whose path holds a blank works.
+get_filename_component(asan_runtime_dir ${ZV_ASAN_RUNTIME} DIRECTORY)
+get_filename_component(asan_runtime_name ${ZV_ASAN_RUNTIME} NAME)
 set(ZV_PRELOADED_SANITIZER_ENVIRONMENT
-  "LD_PRELOAD=${CMAKE_BINARY_DIR}/bin/libzv_no_deepbind.so:${ZV_ASAN_RUNTIME}"
+  "LD_PRELOAD=libzv_no_deepbind.so:${asan_runtime_name}"
+  "LD_LIBRARY_PATH=${CMAKE_BINARY_DIR}/bin:${asan_runtime_dir}"
   "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0" "USE_ZEND_ALLOC=0")

@@ -18,3 +18,18 @@ function(zv_add_gtest name)
     set_tests_properties(${ZV_TEST_PREFIX}${name} PROPERTIES ${ARG_PROPERTIES})
   endif()
 endfunction()
+
+# zv_link_trees(TEST CASES...)
+# Under Wine a test cannot make a symbolic link: a setup test makes the trees
+# of testing/link_tree.h (one per case named) before the test that uses them.
+function(zv_link_trees test)
+  if(NOT WIN32)
+    return()
+  endif()
+  set(root ${CMAKE_CURRENT_BINARY_DIR}/${test}_link_trees)
+  add_test(NAME ${ZV_TEST_PREFIX}${test}_link_trees
+    COMMAND ${CMAKE_COMMAND} -DROOT=${root} "-DCASES=${ARGN}" -P ${PROJECT_SOURCE_DIR}/testing/make_link_trees.cmake)
+  set_tests_properties(${ZV_TEST_PREFIX}${test}_link_trees PROPERTIES FIXTURES_SETUP ${ZV_TEST_PREFIX}${test}_links)
+  set_tests_properties(${ZV_TEST_PREFIX}${test} PROPERTIES FIXTURES_REQUIRED ${ZV_TEST_PREFIX}${test}_links
+    ENVIRONMENT ZV_LINK_TREES=${root})
+endfunction()

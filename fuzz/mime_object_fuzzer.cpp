@@ -16,6 +16,7 @@
 #include "fuzz_scratch.h"
 #include "mime_api.h"
 #include "mime_object.h"
+#include "parser.h"
 #include "server_file.h"
 #include "text.h"
 
@@ -107,11 +108,12 @@ std::string LineEndsAsLf(std::string text) {
 
 // A message's body outside any multipart that decodes to nothing (Base64
 // of no valid character, say) goes out as no body at all, which the parser
-// reads as a message without a body part: both count as no leaf.
+// reads as a message without a body part: both count as no leaf. A
+// multipart nested past the limit is a leaf: its payload is its body.
 std::vector<Leaf> Leaves(const MimeObject &object, int flags) {
   std::vector<Leaf> leaves;
   for (const tagContentPart &part : object.parts) {
-    if (part.rfc822 != 0 || part.type == kTypeMultipart) continue;
+    if (part.rfc822 != 0 || mimvola::OpensSections(part)) continue;
     if ((flags & 1) && mimvola::SameSubtype(part.subtype, "html")) continue;
     if ((flags & 2) && mimvola::PartIsAttachment(part)) continue;
     std::string subtype = part.subtype;

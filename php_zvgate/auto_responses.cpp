@@ -43,7 +43,11 @@ ZEND_FUNCTION(zvGateGetAutoResponseCount) { returnCount(return_value, GateGetAut
 ZEND_FUNCTION(zvGateGetAutoResponseName) {
   zend_long index;
   zval *result = nullptr;
-  ZVGATE_PARSE_ARGUMENTS("l|z", &index, &result);
+  ZVGATE_ARGUMENTS_START(1, 2)
+    Z_PARAM_LONG(index)
+    Z_PARAM_OPTIONAL
+    Z_PARAM_ZVAL(result)
+  ZVGATE_ARGUMENTS_END();
   char name[ZVGATE_AUTO_RESPONSE_NAME_SIZE] = {};
   if (!GateGetAutoResponseName(low32(index), name)) {
     SetGateLastError(static_cast<int32_t>(GetLastError()));
@@ -59,7 +63,11 @@ ZEND_FUNCTION(zvGateGetAutoResponseText) {
   char *name;
   size_t nameLength;
   zval *result = nullptr;
-  ZVGATE_PARSE_ARGUMENTS("s|z", &name, &nameLength, &result);
+  ZVGATE_ARGUMENTS_START(1, 2)
+    ZVGATE_PARAM_TEXT(name, nameLength)
+    Z_PARAM_OPTIONAL
+    Z_PARAM_ZVAL(result)
+  ZVGATE_ARGUMENTS_END();
   if (!isPlainName(name)) {
     refuse(ERROR_INVALID_NAME);
     RETURN_FALSE;
@@ -100,7 +108,10 @@ ZEND_FUNCTION(zvGateGetAutoResponseText) {
 ZEND_FUNCTION(zvGateSetAutoResponse) {
   char *name, *text;
   size_t nameLength, textLength;
-  ZVGATE_PARSE_ARGUMENTS("ss", &name, &nameLength, &text, &textLength);
+  ZVGATE_ARGUMENTS_START(2, 2)
+    ZVGATE_PARAM_TEXT(name, nameLength)
+    ZVGATE_PARAM_TEXT(text, textLength)
+  ZVGATE_ARGUMENTS_END();
   if (!isPlainName(name)) {
     refuse(ERROR_INVALID_NAME);
     RETURN_FALSE;
@@ -112,7 +123,9 @@ ZEND_FUNCTION(zvGateSetAutoResponse) {
 ZEND_FUNCTION(zvGateRemoveAutoResponse) {
   char *name;
   size_t nameLength;
-  ZVGATE_PARSE_ARGUMENTS("s", &name, &nameLength);
+  ZVGATE_ARGUMENTS_START(1, 1)
+    ZVGATE_PARAM_TEXT(name, nameLength)
+  ZVGATE_ARGUMENTS_END();
   if (!isPlainName(name)) {
     refuse(ERROR_INVALID_NAME);
     RETURN_FALSE;

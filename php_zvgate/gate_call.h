@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "last_error.h"
 #include "php.h"
@@ -10,10 +11,26 @@
 
 namespace zvgate {
 
-// PHP 8 throws on an argument mismatch; scripts of this module test the
-// result for FALSE instead. Turns the pending exception into the
-// interpreter's warning with the same message.
-void warnInsteadOfThrowing();
+// How the argument parsing stopped: the parser's own state at that point.
+struct ArgumentFailure {
+  int code;        // a ZPP_ERROR_ code, or kTextHoldsNul
+  uint32_t index;  // the argument, from 1
+  char *error;
+  zend_expected_type expected;
+  zval *argument;
+  uint32_t fewest, most;
+};
+
+// A string argument that holds a NUL byte: the library would see it cut there.
+constexpr int kTextHoldsNul = 100;
+
+// Fails the call the way old scripts expect. A wrong argument count or type
+// (PHP 8 throws TypeError or ArgumentCountError) becomes the interpreter's
+// warning with the same message; a string holding a NUL byte is refused
+// with ERROR_INVALID_NAME and no warning. An exception the script's own
+// code threw while an argument was converted (a __toString, an error
+// handler) is left to reach the script.
+void failArguments(const ArgumentFailure &failure);
 
 // An integer argument reaches the library as its low 32 bits.
 inline int32_t low32(zend_long value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
@@ -38,18 +55,20 @@ inline void returnCount(zval *return_value, int32_t result) {
 
 }  // namespace zvgate
 
-// Parses the arguments; on a mismatch the function warns and returns FALSE,
-// having called nothing and stored nothing.
-#define ZVGATE_PARSE_ARGUMENTS(spec, ...)                                        \
-  do {                                                                           \
-    if (zend_parse_parameters(ZEND_NUM_ARGS(), spec, __VA_ARGS__) == FAILURE) { \
-      zvgate::warnInsteadOfThrowing();                                           \
-      RETURN_FALSE;                                                              \
-    }                                                                            \
-  } while (0)
-
-// The same parsing in the engine's inline form, for the functions called
-// most (the record functions): ZVGATE_ARGUMENTS_START(count), one Z_PARAM_
-// line per argument, then ZVGATE_ARGUMENTS_END().
-#define ZVGATE_ARGUMENTS_START(count) ZEND_PARSE_PARAMETERS_START(count, count)
-#define ZVGATE_ARGUMENTS_END() ZEND_PARSE_PARAMETERS_END_EX(zvgate::warnInsteadOfThrowing(); RETURN_FALSE)
+// Parses the arguments: ZVGATE_ARGUMENTS_START(fewest, most), one Z_PARAM_
+// line per argument (ZVGATE_PARAM_TEXT for every string), then
+// ZVGATE_ARGUMENTS_END(). On a failure the function returns FALSE (see
+// failArguments), having called nothing. The parser itself reports nothing,
+// so that a mismatch it found can be told from an exception thrown while it
+// converted an argument.
+#define ZVGATE_ARGUMENTS_START(fewest, most) ZEND_PARSE_PARAMETERS_START_EX(ZEND_PARSE_PARAMS_QUIET, fewest, most)
+#define ZVGATE_PARAM_TEXT(text, length)                         \
+  Z_PARAM_STRING(text, length)                                  \
+  if (UNEXPECTED(std::memchr(text, '\0', length) != nullptr)) { \
+    _error_code = zvgate::kTextHoldsNul;                        \
+    break;                                                      \
+  }
+#define ZVGATE_ARGUMENTS_END()                                                                              \
+  ZEND_PARSE_PARAMETERS_END_EX(                                                                             \
+      zvgate::failArguments({_error_code, _i, _error, _expected_type, _arg, _min_num_args, _max_num_args}); \
+      RETURN_FALSE)

@@ -49,7 +49,7 @@ void addRecord(zval *return_value, zval *array, zend_long value, Call call) {
 ZEND_FUNCTION(zvGateGetQwkHostByIndex) {
   zend_long index;
   zval *array;
-  ZVGATE_ARGUMENTS_START(2)
+  ZVGATE_ARGUMENTS_START(2, 2)
     Z_PARAM_LONG(index)
     Z_PARAM_ZVAL(array)
   ZVGATE_ARGUMENTS_END();
@@ -61,8 +61,8 @@ ZEND_FUNCTION(zvGateGetQwkHostByName) {
   char *name;
   size_t nameLength;
   zval *array;
-  ZVGATE_ARGUMENTS_START(2)
-    Z_PARAM_STRING(name, nameLength)
+  ZVGATE_ARGUMENTS_START(2, 2)
+    ZVGATE_PARAM_TEXT(name, nameLength)
     Z_PARAM_ZVAL(array)
   ZVGATE_ARGUMENTS_END();
   readRecord<records::QwkHost>(return_value, array,
@@ -72,7 +72,7 @@ ZEND_FUNCTION(zvGateGetQwkHostByName) {
 ZEND_FUNCTION(zvGateAddQwkHost) {
   zval *array;
   zend_long value;
-  ZVGATE_ARGUMENTS_START(2)
+  ZVGATE_ARGUMENTS_START(2, 2)
     Z_PARAM_ZVAL(array)
     Z_PARAM_LONG(value)
   ZVGATE_ARGUMENTS_END();
@@ -82,7 +82,7 @@ ZEND_FUNCTION(zvGateAddQwkHost) {
 ZEND_FUNCTION(zvGateUpdateQwkHost) {
   zend_long index;
   zval *array;
-  ZVGATE_ARGUMENTS_START(2)
+  ZVGATE_ARGUMENTS_START(2, 2)
     Z_PARAM_LONG(index)
     Z_PARAM_ZVAL(array)
   ZVGATE_ARGUMENTS_END();
@@ -95,8 +95,8 @@ ZEND_FUNCTION(zvGateGetQwkConf) {
   size_t hostLength;
   zend_long conference;
   zval *array;
-  ZVGATE_ARGUMENTS_START(3)
-    Z_PARAM_STRING(host, hostLength)
+  ZVGATE_ARGUMENTS_START(3, 3)
+    ZVGATE_PARAM_TEXT(host, hostLength)
     Z_PARAM_LONG(conference)
     Z_PARAM_ZVAL(array)
   ZVGATE_ARGUMENTS_END();
@@ -109,8 +109,8 @@ ZEND_FUNCTION(zvGateGetQwkHubConf) {
   size_t hostLength;
   zend_long hubConference;
   zval *array;
-  ZVGATE_ARGUMENTS_START(3)
-    Z_PARAM_STRING(host, hostLength)
+  ZVGATE_ARGUMENTS_START(3, 3)
+    ZVGATE_PARAM_TEXT(host, hostLength)
     Z_PARAM_LONG(hubConference)
     Z_PARAM_ZVAL(array)
   ZVGATE_ARGUMENTS_END();
@@ -123,8 +123,8 @@ ZEND_FUNCTION(zvGateSetQwkConf) {
   size_t hostLength;
   zend_long conference;
   zval *array;
-  ZVGATE_ARGUMENTS_START(3)
-    Z_PARAM_STRING(host, hostLength)
+  ZVGATE_ARGUMENTS_START(3, 3)
+    ZVGATE_PARAM_TEXT(host, hostLength)
     Z_PARAM_LONG(conference)
     Z_PARAM_ZVAL(array)
   ZVGATE_ARGUMENTS_END();
@@ -134,7 +134,7 @@ ZEND_FUNCTION(zvGateSetQwkConf) {
 
 ZEND_FUNCTION(zvGateGetUucpConfig) {
   zval *array;
-  ZVGATE_ARGUMENTS_START(1)
+  ZVGATE_ARGUMENTS_START(1, 1)
     Z_PARAM_ZVAL(array)
   ZVGATE_ARGUMENTS_END();
   readRecord<records::UucpConfig>(return_value, array, GateGetUucpConfig);
@@ -142,7 +142,7 @@ ZEND_FUNCTION(zvGateGetUucpConfig) {
 
 ZEND_FUNCTION(zvGateUpdateUucpConfig) {
   zval *array;
-  ZVGATE_ARGUMENTS_START(1)
+  ZVGATE_ARGUMENTS_START(1, 1)
     Z_PARAM_ZVAL(array)
   ZVGATE_ARGUMENTS_END();
   writeRecord<records::UucpConfig>(return_value, array, GateUpdateUucpConfig);
@@ -151,7 +151,7 @@ ZEND_FUNCTION(zvGateUpdateUucpConfig) {
 ZEND_FUNCTION(zvGateGetUucpHost) {
   zend_long index;
   zval *array;
-  ZVGATE_ARGUMENTS_START(2)
+  ZVGATE_ARGUMENTS_START(2, 2)
     Z_PARAM_LONG(index)
     Z_PARAM_ZVAL(array)
   ZVGATE_ARGUMENTS_END();
@@ -162,7 +162,7 @@ ZEND_FUNCTION(zvGateGetUucpHost) {
 ZEND_FUNCTION(zvGateAddUucpHost) {
   zval *array;
   zend_long value;
-  ZVGATE_ARGUMENTS_START(2)
+  ZVGATE_ARGUMENTS_START(2, 2)
     Z_PARAM_ZVAL(array)
     Z_PARAM_LONG(value)
   ZVGATE_ARGUMENTS_END();
@@ -172,7 +172,7 @@ ZEND_FUNCTION(zvGateAddUucpHost) {
 ZEND_FUNCTION(zvGateUpdateUucpHost) {
   zend_long index;
   zval *array;
-  ZVGATE_ARGUMENTS_START(2)
+  ZVGATE_ARGUMENTS_START(2, 2)
     Z_PARAM_LONG(index)
     Z_PARAM_ZVAL(array)
   ZVGATE_ARGUMENTS_END();
@@ -183,7 +183,7 @@ ZEND_FUNCTION(zvGateUpdateUucpHost) {
 ZEND_FUNCTION(zvGateGetMailingList) {
   zend_long index;
   zval *array;
-  ZVGATE_ARGUMENTS_START(2)
+  ZVGATE_ARGUMENTS_START(2, 2)
     Z_PARAM_LONG(index)
     Z_PARAM_ZVAL(array)
   ZVGATE_ARGUMENTS_END();
@@ -194,7 +194,7 @@ ZEND_FUNCTION(zvGateGetMailingList) {
 ZEND_FUNCTION(zvGateAddMailingList) {
   zval *array;
   zend_long value;
-  ZVGATE_ARGUMENTS_START(2)
+  ZVGATE_ARGUMENTS_START(2, 2)
     Z_PARAM_ZVAL(array)
     Z_PARAM_LONG(value)
   ZVGATE_ARGUMENTS_END();
@@ -204,7 +204,7 @@ ZEND_FUNCTION(zvGateAddMailingList) {
 ZEND_FUNCTION(zvGateUpdateMailingList) {
   zend_long index;
   zval *array;
-  ZVGATE_ARGUMENTS_START(2)
+  ZVGATE_ARGUMENTS_START(2, 2)
     Z_PARAM_LONG(index)
     Z_PARAM_ZVAL(array)
   ZVGATE_ARGUMENTS_END();
@@ -215,7 +215,7 @@ ZEND_FUNCTION(zvGateUpdateMailingList) {
 ZEND_FUNCTION(zvGateGetHostTranslate) {
   zend_long host, index;
   zval *array;
-  ZVGATE_ARGUMENTS_START(3)
+  ZVGATE_ARGUMENTS_START(3, 3)
     Z_PARAM_LONG(host)
     Z_PARAM_LONG(index)
     Z_PARAM_ZVAL(array)
@@ -228,7 +228,7 @@ ZEND_FUNCTION(zvGateGetHostTranslate) {
 ZEND_FUNCTION(zvGateAddHostTranslate) {
   zend_long host, value;
   zval *array;
-  ZVGATE_ARGUMENTS_START(3)
+  ZVGATE_ARGUMENTS_START(3, 3)
     Z_PARAM_LONG(host)
     Z_PARAM_ZVAL(array)
     Z_PARAM_LONG(value)
@@ -241,7 +241,7 @@ ZEND_FUNCTION(zvGateAddHostTranslate) {
 ZEND_FUNCTION(zvGateUpdateHostTranslate) {
   zend_long host, index;
   zval *array;
-  ZVGATE_ARGUMENTS_START(3)
+  ZVGATE_ARGUMENTS_START(3, 3)
     Z_PARAM_LONG(host)
     Z_PARAM_LONG(index)
     Z_PARAM_ZVAL(array)

@@ -11,21 +11,30 @@ using zvgate::returnSuccess;
 ZEND_FUNCTION(zvGateIsNewsgroupSubscribed) {
   char *host, *newsgroup;
   size_t hostLength, newsgroupLength;
-  ZVGATE_PARSE_ARGUMENTS("ss", &host, &hostLength, &newsgroup, &newsgroupLength);
+  ZVGATE_ARGUMENTS_START(2, 2)
+    ZVGATE_PARAM_TEXT(host, hostLength)
+    ZVGATE_PARAM_TEXT(newsgroup, newsgroupLength)
+  ZVGATE_ARGUMENTS_END();
   returnSuccess(return_value, GateIsNewsgroupSubscribed(host, newsgroup));
 }
 
 ZEND_FUNCTION(zvGateAddNewsgroup) {
   char *host, *newsgroup;
   size_t hostLength, newsgroupLength;
-  ZVGATE_PARSE_ARGUMENTS("ss", &host, &hostLength, &newsgroup, &newsgroupLength);
+  ZVGATE_ARGUMENTS_START(2, 2)
+    ZVGATE_PARAM_TEXT(host, hostLength)
+    ZVGATE_PARAM_TEXT(newsgroup, newsgroupLength)
+  ZVGATE_ARGUMENTS_END();
   returnSuccess(return_value, GateAddNewsgroup(host, newsgroup));
 }
 
 ZEND_FUNCTION(zvGateRemoveNewsgroup) {
   char *host, *newsgroup;
   size_t hostLength, newsgroupLength;
-  ZVGATE_PARSE_ARGUMENTS("ss", &host, &hostLength, &newsgroup, &newsgroupLength);
+  ZVGATE_ARGUMENTS_START(2, 2)
+    ZVGATE_PARAM_TEXT(host, hostLength)
+    ZVGATE_PARAM_TEXT(newsgroup, newsgroupLength)
+  ZVGATE_ARGUMENTS_END();
   returnSuccess(return_value, GateRemoveNewsgroup(host, newsgroup));
 }
 
@@ -33,19 +42,26 @@ ZEND_FUNCTION(zvGateGetMailingListCount) { returnCount(return_value, GateGetMail
 
 ZEND_FUNCTION(zvGateRemoveMailingList) {
   zend_long index;
-  ZVGATE_PARSE_ARGUMENTS("l", &index);
+  ZVGATE_ARGUMENTS_START(1, 1)
+    Z_PARAM_LONG(index)
+  ZVGATE_ARGUMENTS_END();
   returnSuccess(return_value, GateRemoveMailingList(low32(index)));
 }
 
 ZEND_FUNCTION(zvGateGetHostTranslateCount) {
   zend_long host;
-  ZVGATE_PARSE_ARGUMENTS("l", &host);
+  ZVGATE_ARGUMENTS_START(1, 1)
+    Z_PARAM_LONG(host)
+  ZVGATE_ARGUMENTS_END();
   returnCount(return_value, GateGetHostTranslateCount(low32(host)));
 }
 
 ZEND_FUNCTION(zvGateRemoveHostTranslate) {
   zend_long host, index;
-  ZVGATE_PARSE_ARGUMENTS("ll", &host, &index);
+  ZVGATE_ARGUMENTS_START(2, 2)
+    Z_PARAM_LONG(host)
+    Z_PARAM_LONG(index)
+  ZVGATE_ARGUMENTS_END();
   returnSuccess(return_value, GateRemoveHostTranslate(low32(host), low32(index)));
 }
 
@@ -53,7 +69,9 @@ ZEND_FUNCTION(zvGateGetQwkHostCount) { returnCount(return_value, GateGetQwkHostC
 
 ZEND_FUNCTION(zvGateRemoveQwkHost) {
   zend_long index;
-  ZVGATE_PARSE_ARGUMENTS("l", &index);
+  ZVGATE_ARGUMENTS_START(1, 1)
+    Z_PARAM_LONG(index)
+  ZVGATE_ARGUMENTS_END();
   returnSuccess(return_value, GateRemoveQwkHost(low32(index)));
 }
 
@@ -61,7 +79,10 @@ ZEND_FUNCTION(zvGateUnsetQwkConf) {
   char *host;
   size_t hostLength;
   zend_long conference;
-  ZVGATE_PARSE_ARGUMENTS("sl", &host, &hostLength, &conference);
+  ZVGATE_ARGUMENTS_START(2, 2)
+    ZVGATE_PARAM_TEXT(host, hostLength)
+    Z_PARAM_LONG(conference)
+  ZVGATE_ARGUMENTS_END();
   returnSuccess(return_value, GateUnsetQwkConf(host, low32(conference)));
 }
 
@@ -69,7 +90,10 @@ ZEND_FUNCTION(zvGateGetQwkHighMessage) {
   char *host;
   size_t hostLength;
   zend_long conference;
-  ZVGATE_PARSE_ARGUMENTS("sl", &host, &hostLength, &conference);
+  ZVGATE_ARGUMENTS_START(2, 2)
+    ZVGATE_PARAM_TEXT(host, hostLength)
+    Z_PARAM_LONG(conference)
+  ZVGATE_ARGUMENTS_END();
   returnCount(return_value, GateGetQwkHighMessage(host, low32(conference)));
 }
 
@@ -77,7 +101,11 @@ ZEND_FUNCTION(zvGateSetQwkHighMessage) {
   char *host;
   size_t hostLength;
   zend_long conference, mark;
-  ZVGATE_PARSE_ARGUMENTS("sll", &host, &hostLength, &conference, &mark);
+  ZVGATE_ARGUMENTS_START(3, 3)
+    ZVGATE_PARAM_TEXT(host, hostLength)
+    Z_PARAM_LONG(conference)
+    Z_PARAM_LONG(mark)
+  ZVGATE_ARGUMENTS_END();
   returnSuccess(return_value, GateSetQwkHighMessage(host, low32(conference), low32(mark)));
 }
 
@@ -85,7 +113,10 @@ ZEND_FUNCTION(zvGateGetTaglineList) {
   char *host;
   size_t hostLength;
   zend_long index;
-  ZVGATE_PARSE_ARGUMENTS("sl", &host, &hostLength, &index);
+  ZVGATE_ARGUMENTS_START(2, 2)
+    ZVGATE_PARAM_TEXT(host, hostLength)
+    Z_PARAM_LONG(index)
+  ZVGATE_ARGUMENTS_END();
   returnSuccess(return_value, GateGetTaglineList(host, low32(index)));
 }
 
@@ -93,14 +124,23 @@ ZEND_FUNCTION(zvGateGetTagline) {
   char *host, *area, *tagline;
   size_t hostLength, areaLength, taglineLength;
   zend_long index;
-  ZVGATE_PARSE_ARGUMENTS("sssl", &host, &hostLength, &area, &areaLength, &tagline, &taglineLength, &index);
+  ZVGATE_ARGUMENTS_START(4, 4)
+    ZVGATE_PARAM_TEXT(host, hostLength)
+    ZVGATE_PARAM_TEXT(area, areaLength)
+    ZVGATE_PARAM_TEXT(tagline, taglineLength)
+    Z_PARAM_LONG(index)
+  ZVGATE_ARGUMENTS_END();
   returnSuccess(return_value, GateGetTagline(host, area, tagline, low32(index)));
 }
 
 ZEND_FUNCTION(zvGateSetTagline) {
   char *host, *area, *tagline;
   size_t hostLength, areaLength, taglineLength;
-  ZVGATE_PARSE_ARGUMENTS("sss", &host, &hostLength, &area, &areaLength, &tagline, &taglineLength);
+  ZVGATE_ARGUMENTS_START(3, 3)
+    ZVGATE_PARAM_TEXT(host, hostLength)
+    ZVGATE_PARAM_TEXT(area, areaLength)
+    ZVGATE_PARAM_TEXT(tagline, taglineLength)
+  ZVGATE_ARGUMENTS_END();
   returnSuccess(return_value, GateSetTagline(host, area, tagline));
 }
 
@@ -108,18 +148,25 @@ ZEND_FUNCTION(zvGateGetUucpHostCount) { returnCount(return_value, GateGetUucpHos
 
 ZEND_FUNCTION(zvGateRemoveUucpHost) {
   zend_long index;
-  ZVGATE_PARSE_ARGUMENTS("l", &index);
+  ZVGATE_ARGUMENTS_START(1, 1)
+    Z_PARAM_LONG(index)
+  ZVGATE_ARGUMENTS_END();
   returnSuccess(return_value, GateRemoveUucpHost(low32(index)));
 }
 
 ZEND_FUNCTION(zvGateGetUucpHighMessage) {
   zend_long host;
-  ZVGATE_PARSE_ARGUMENTS("l", &host);
+  ZVGATE_ARGUMENTS_START(1, 1)
+    Z_PARAM_LONG(host)
+  ZVGATE_ARGUMENTS_END();
   returnCount(return_value, GateGetUucpHighMessage(low32(host)));
 }
 
 ZEND_FUNCTION(zvGateSetUucpHighMessage) {
   zend_long host, mark;
-  ZVGATE_PARSE_ARGUMENTS("ll", &host, &mark);
+  ZVGATE_ARGUMENTS_START(2, 2)
+    Z_PARAM_LONG(host)
+    Z_PARAM_LONG(mark)
+  ZVGATE_ARGUMENTS_END();
   returnSuccess(return_value, GateSetUucpHighMessage(low32(host), low32(mark)));
 }

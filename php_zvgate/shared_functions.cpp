@@ -60,7 +60,12 @@ ZEND_FUNCTION(php_zvDateText) {
   char *picture = nullptr;
   size_t pictureLength;
   zend_long flags = 0;
-  ZVGATE_PARSE_ARGUMENTS("z|sl", &value, &picture, &pictureLength, &flags);
+  ZVGATE_ARGUMENTS_START(1, 3)
+    Z_PARAM_ZVAL(value)
+    Z_PARAM_OPTIONAL
+    ZVGATE_PARAM_TEXT(picture, pictureLength)
+    Z_PARAM_LONG(flags)
+  ZVGATE_ARGUMENTS_END();
   const SYSTEMTIME time = systemTimeOf(value);
   if (time.wYear == 1901 || time.wYear == 0) RETURN_EMPTY_STRING();
   returnTimeText(return_value, GetDateFormatA, time, picture, flags);
@@ -71,13 +76,22 @@ ZEND_FUNCTION(php_zvTimeText) {
   char *picture = nullptr;
   size_t pictureLength;
   zend_long flags = TIME_NOSECONDS;
-  ZVGATE_PARSE_ARGUMENTS("z|sl", &value, &picture, &pictureLength, &flags);
+  ZVGATE_ARGUMENTS_START(1, 3)
+    Z_PARAM_ZVAL(value)
+    Z_PARAM_OPTIONAL
+    ZVGATE_PARAM_TEXT(picture, pictureLength)
+    Z_PARAM_LONG(flags)
+  ZVGATE_ARGUMENTS_END();
   returnTimeText(return_value, GetTimeFormatA, systemTimeOf(value), picture, flags);
 }
 
 ZEND_FUNCTION(php_zvFileTimeToLocalUnix) {
   zval *value, *result = nullptr;
-  ZVGATE_PARSE_ARGUMENTS("z|z", &value, &result);
+  ZVGATE_ARGUMENTS_START(1, 2)
+    Z_PARAM_ZVAL(value)
+    Z_PARAM_OPTIONAL
+    Z_PARAM_ZVAL(result)
+  ZVGATE_ARGUMENTS_END();
   if (result && !Z_ISREF_P(result)) {
     php_error_docref(nullptr, E_WARNING, "2nd parameter wasn't passed by reference");
     RETURN_FALSE;
@@ -92,13 +106,17 @@ ZEND_FUNCTION(php_zvFileTimeToLocalUnix) {
 
 ZEND_FUNCTION(php_zvFileTimeToUnix) {
   zval *value;
-  ZVGATE_PARSE_ARGUMENTS("z", &value);
+  ZVGATE_ARGUMENTS_START(1, 1)
+    Z_PARAM_ZVAL(value)
+  ZVGATE_ARGUMENTS_END();
   RETURN_LONG(FileTimeToUnixTime(fileTimeOf(value)));
 }
 
 ZEND_FUNCTION(php_zvUnixToFileTime) {
   zend_long seconds;
-  ZVGATE_PARSE_ARGUMENTS("l", &seconds);
+  ZVGATE_ARGUMENTS_START(1, 1)
+    Z_PARAM_LONG(seconds)
+  ZVGATE_ARGUMENTS_END();
   // PHP's integers are 64-bit: the whole value converts, exactly.
   const FILETIME time = FileTimeFromTicks(static_cast<int64_t>(static_cast<uint64_t>(seconds) * 10000000u +
                                                                116444736000000000u));
@@ -108,7 +126,10 @@ ZEND_FUNCTION(php_zvUnixToFileTime) {
 ZEND_FUNCTION(php_zvCopyFile) {
   char *source, *target;
   size_t sourceLength, targetLength;
-  ZVGATE_PARSE_ARGUMENTS("ss", &source, &sourceLength, &target, &targetLength);
+  ZVGATE_ARGUMENTS_START(2, 2)
+    ZVGATE_PARAM_TEXT(source, sourceLength)
+    ZVGATE_PARAM_TEXT(target, targetLength)
+  ZVGATE_ARGUMENTS_END();
   ServerFileCopyOptions options = {};
   options.Progress = ServerFileCopyProgress;
   zvgate::returnSuccess(return_value, ServerFileCopyByName(source, target, &options));
@@ -117,7 +138,9 @@ ZEND_FUNCTION(php_zvCopyFile) {
 ZEND_FUNCTION(php_zvFileSize) {
   char *name;
   size_t nameLength;
-  ZVGATE_PARSE_ARGUMENTS("s", &name, &nameLength);
+  ZVGATE_ARGUMENTS_START(1, 1)
+    ZVGATE_PARAM_TEXT(name, nameLength)
+  ZVGATE_ARGUMENTS_END();
   const DWORD size = ServerFileSizeByName(name);
   SetGateLastError(static_cast<int32_t>(GetLastError()));
   RETURN_LONG(size);
@@ -125,7 +148,9 @@ ZEND_FUNCTION(php_zvFileSize) {
 
 ZEND_FUNCTION(php_zvTestFullFileRec) {
   zval *value;
-  ZVGATE_PARSE_ARGUMENTS("z", &value);
+  ZVGATE_ARGUMENTS_START(1, 1)
+    Z_PARAM_ZVAL(value)
+  ZVGATE_ARGUMENTS_END();
   records::FullFileRec record{};
   BindFullFileRec(value, &record, 1);
   RETURN_TRUE;

@@ -30,7 +30,8 @@ enum class FieldKind : uint8_t {
 // Field flags.
 enum : uint32_t {
   kFieldNone = 0,
-  kFieldWriteOnly = 1u << 0,  // written to arrays, never read back
+  kFieldWriteOnly = 1u << 0,  // written to arrays, never read back; FieldDesc sets it on
+                              // every list but one of text (read back element by element)
   kFieldVbSkip = 1u << 1,     // left alone by the Visual Basic text conversion
 };
 
@@ -44,6 +45,11 @@ enum : uint32_t {
 struct RecordDesc;
 
 struct FieldDesc {
+  constexpr FieldDesc(const char *key, uint32_t offset, FieldKind kind, uint32_t width, uint32_t count,
+                      const RecordDesc *nested, uint32_t flags)
+      : key(key), offset(offset), kind(kind), width(width), count(count), nested(nested),
+        flags(flags | (count > 1 && kind != FieldKind::Text ? kFieldWriteOnly : kFieldNone)) {}
+
   const char *key;           // PHP key and member name; nullptr for a reserved run
   uint32_t offset;           // byte offset in the record
   FieldKind kind;

@@ -6,27 +6,32 @@
 # prints, workload by workload, our speed beside the anchor's (GMime 3,
 # OpenSSL, plain PHP unpack/pack, a plain read/write copy) with the ratio,
 # min/median/max over the rounds and the peak memory.
-#   BENCH_ROUNDS (default 5) rounds a workload; BENCH_FILTER picks workloads
-#   by a piece of their name; arguments pick groups: codec mime copy php.
+#   BENCH_ROUNDS (a positive whole number, default 5) rounds a workload;
+#   BENCH_FILTER picks the codec, mime and copy workloads by a piece of their
+#   name, and the run fails when it picks none; arguments pick groups: codec
+#   mime copy php.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
 
-scripts/install-deps.sh
-# What only the benchmarks need.
-bench_packages=(libgmime-3.0-dev libssl-dev pkg-config python3)
-missing=()
-for p in "${bench_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -ne 0 ]; then
-  echo "installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+usage() {
+  echo "usage: [BENCH_ROUNDS=N] [BENCH_FILTER=TEXT] scripts/bench.sh [codec] [mime] [copy] [php]" >&2
+  [ $# -eq 0 ] || echo "$*" >&2
+  exit 1
+}
+all_groups=(codec mime copy php)
+for g in "$@"; do [[ " ${all_groups[*]} " == *" $g "* ]] || usage "no group $g"; done
+[[ ${BENCH_ROUNDS:-5} =~ ^[1-9][0-9]*$ ]] || usage "BENCH_ROUNDS is a positive whole number, not '${BENCH_ROUNDS}'"
+groups=("$@")
+[ ${#groups[@]} -ne 0 ] || groups=("${all_groups[@]}")
+wants() { printf '%s\n' "${groups[@]}" | grep -qx "$1"; }
+driver_groups=()
+for g in codec mime copy; do wants $g && driver_groups+=("$g"); done
+[ -z "${BENCH_FILTER:-}" ] || [ ${#driver_groups[@]} -ne 0 ] ||
+  usage "BENCH_FILTER picks workloads of the codec, mime and copy groups"
+
+# What only the benchmarks need besides the build's packages.
+scripts/install-deps.sh libgmime-3.0-dev libssl-dev pkg-config python3
 
 tree=$top/build/bench
 mkdir -p "$tree"
@@ -35,10 +40,6 @@ mkdir -p "$tree"
   { cat "$tree.configure.log"; exit 1; }
 cmake --build "$tree" -j "$(nproc)" --target zv_bench php_zvgate >"$tree.build.log" 2>&1 ||
   { grep -B2 -A8 -E 'error|Error' "$tree.build.log" | head -60; exit 1; }
-
-groups=("$@")
-[ ${#groups[@]} -ne 0 ] || groups=(codec mime copy php)
-wants() { printf '%s\n' "${groups[@]}" | grep -qx "$1"; }
 
 tmpfs=$(mktemp -d /dev/shm/zv-bench.XXXXXX)
 disk=$(mktemp -d "$tree/scratch.XXXXXX")
@@ -58,9 +59,17 @@ last_cpu=$(taskset -pc $$ | grep -oE '[0-9]+$')
 on_one_cpu=(taskset -c "$last_cpu")
 # One driver process a group, so that no group's buffers count in the peak
 # memory of the next one's rounds.
-for g in codec mime copy; do
-  if wants $g; then "${on_one_cpu[@]}" "$tree/bin/zv_bench" $g; fi
+# Their tables are kept to tell whether BENCH_FILTER picked anything: a table
+# is its column header line ("workload ...") and the rows up to a blank line.
+tables=$disk/driver.out
+for g in "${driver_groups[@]}"; do
+  "${on_one_cpu[@]}" "$tree/bin/zv_bench" "$g" | tee -a "$tables"
 done
+if [ -n "$ZV_BENCH_FILTER" ] &&
+   ! awk -v filter="$ZV_BENCH_FILTER" '/^workload /{rows=1; next} /^$/{rows=0} rows && index($0, filter){found=1} END{exit !found}' "$tables"; then
+  echo "BENCH_FILTER='$ZV_BENCH_FILTER' matches no workload of ${driver_groups[*]}" >&2
+  exit 1
+fi
 
 if wants mime; then
   # The shipped i686 DLL under Wine against the floor written with Win32 calls,

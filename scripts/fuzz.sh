@@ -9,7 +9,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
+usage() { echo "usage: scripts/fuzz.sh [SECONDS]   (a positive whole number of seconds a target, default 300)" >&2; exit 1; }
+# libFuzzer reads a -max_total_time it cannot parse as no limit at all.
+[ $# -le 1 ] || usage
 seconds=${1:-300}
+[[ $seconds =~ ^[1-9][0-9]*$ ]] || usage
 
 scripts/build.sh sanitize
 list=build/sanitize/fuzz/targets.txt

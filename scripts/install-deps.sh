@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build and the tests need; does nothing
-# when they are all present. Runs as root without a terminal.
+# Installs the Debian packages that the build and the tests need, and those
+# named as arguments (what only the benchmarks need); does nothing when they
+# are all present. Runs as root, or with sudo, without a terminal.
+#   scripts/install-deps.sh [PACKAGE...]
 set -euo pipefail
+for p in "$@"; do
+  [[ $p =~ ^[a-z0-9][a-z0-9.+-]*(:[a-z0-9]+)?$ ]] ||
+    { echo "usage: scripts/install-deps.sh [PACKAGE...]   ('$p' is no package name)" >&2; exit 1; }
+done
 
 packages=(
   cmake g++ make libgtest-dev googletest libssl-dev
@@ -9,6 +15,7 @@ packages=(
   wine wine64 wine32:i386
   php8.2-dev php8.2-cli libphp8.2-embed php-parser
   clang-14 libclang-rt-14-dev
+  "$@"
 )
 
 missing=()
@@ -17,9 +24,15 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "installing: ${missing[*]}"
 sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || {
+    echo "missing packages: ${missing[*]}; installing them needs root: run scripts/install-deps.sh as root, or with sudo" >&2
+    exit 1
+  }
+  sudo="sudo"
+fi
+echo "installing: ${missing[*]}"
 dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq

@@ -15,5 +15,9 @@ std::string ScratchName(const std::string &prefix) {
   const unsigned long process = static_cast<unsigned long>(getpid());
 #endif
   const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
-  return prefix + "-" + std::to_string(process) + "-" + (test ? test->name() : "none");
+  std::string name = test ? test->name() : "none";
+  // A parameterised test's name holds a "/" ("Appends/Local"): one component.
+  for (char &c : name)
+    if (c == '/' || c == '\\') c = '.';
+  return prefix + "-" + std::to_string(process) + "-" + name;
 }

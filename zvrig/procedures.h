@@ -26,23 +26,13 @@ enum class Form : uint8_t {
   OutNames,        // char[count][width]
 };
 
-// The configuration records that cross the interface.
+// A record that crosses the interface: one of the catalogue's, by its name
+// (procedures.def says which records each procedure sends and receives).
 enum class WireRecord : uint8_t {
   None,
-  FullRigvane,
-  ComputerConfig,
-  SecurityProfile,
-  ShortConfDesc,
-  FullConfDesc,
-  ConferenceGroup,  // also FileGroup: one wire type
-  ShortFileArea,    // also ShortModemProfile
-  FullFileArea,
-  FileVolume,
-  Door,
-  Language,
-  ModemProfile,
-  NodeConfig,
-  FindData,  // WIN32_FIND_DATAA
+#define ZV_EACH_RECORD(R) R,
+#include "catalogue/each_record.inc"
+  FindData = WIN32_FIND_DATAA,  // the platform's find data, as the catalogue keeps it
 };
 
 struct Param {

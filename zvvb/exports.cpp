@@ -13,6 +13,21 @@
 
 // An export named Name that is a jump to Target: a plain C name whose
 // parameters are Target's own, passed on unchanged.
+//
+// A tail jump is sound here because x86-64 Windows has one calling
+// convention: the caller's registers, shadow space and stack arguments are
+// already where Target expects them, and Target returns straight to the
+// caller. The jump never touches the stack or a nonvolatile register, so the
+// export needs no unwind data: an unwinder that finds none for an address
+// takes the return address from the top of the stack, which is exactly right
+// at the jump. It relies on extended asm inside a naked function, which GCC
+// documents as unsupported (only basic asm is); the operand is a constant
+// address, so no register or stack slot is ever set up for it. A 32-bit
+// build would need each export's stdcall decoration and argument bytes, so
+// none is attempted.
+#if !defined(__x86_64__)
+#error "zvvb's exports are x86-64 tail jumps: build zvvb.dll for x86-64 only"
+#endif
 #define ZVVB_EXPORT_AS(Name, Target) \
   extern "C" __attribute__((naked)) void Name() { asm("jmp %P0" ::"X"(Target)); }
 
@@ -223,22 +238,22 @@ extern "C" VARIANT vbGetSecurityProfileNames() {
 }
 
 extern "C" VARIANT vbRvGetComputerConfigNames(LONG first, LONG count) {
-  return zvvb::NameList(count, 16, [&](char *names) {
+  return zvvb::CallerNameList(count, 16, [&](char *names) {
     return RvGetComputerConfigNames(first, count, reinterpret_cast<char(*)[16]>(names));
   });
 }
 extern "C" VARIANT vbRvGetDoorNames(LONG first, LONG count) {
-  return zvvb::NameList(count, 40, [&](char *names) {
+  return zvvb::CallerNameList(count, 40, [&](char *names) {
     return RvGetDoorNames(first, count, reinterpret_cast<char(*)[40]>(names));
   });
 }
 extern "C" VARIANT vbRvGetFileVolumeNames(LONG first, LONG count) {
-  return zvvb::NameList(count, 16, [&](char *names) {
+  return zvvb::CallerNameList(count, 16, [&](char *names) {
     return RvGetFileVolumeNames(first, count, reinterpret_cast<char(*)[16]>(names));
   });
 }
 extern "C" VARIANT vbRvGetSecurityProfileNames(LONG first, LONG count) {
-  return zvvb::NameList(count, 24, [&](char *names) {
+  return zvvb::CallerNameList(count, 24, [&](char *names) {
     return RvGetSecurityProfileNames(first, count, reinterpret_cast<char(*)[24]>(names));
   });
 }

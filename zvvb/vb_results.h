@@ -64,6 +64,17 @@ VARIANT NameList(int64_t count, uint32_t stride, List list) {
   free(names);
   return result;
 }
+// The same for a count the caller gave: a negative one is refused with last
+// error 87, as the configuration client refuses it. (A negative count from
+// the server's own count call keeps the last error that call left.)
+template <typename List>
+VARIANT CallerNameList(int32_t count, uint32_t stride, List list) {
+  if (count >= 0) return NameList(count, stride, list);
+  SetLastError(ERROR_INVALID_PARAMETER);
+  VARIANT empty;
+  VariantInit(&empty);
+  return empty;
+}
 // count items (the low 32 bits of each) into ResultArray as VT_I4 variants;
 // result becomes VT_BYREF | VT_ARRAY | VT_VARIANT. false when the array cannot be made.
 bool BuildItemArray(VARIANT *result, const uint64_t *items, uint32_t count);

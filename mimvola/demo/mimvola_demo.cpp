@@ -38,11 +38,17 @@ bool CopyFile(const char *from, const char *to) {
   return true;
 }
 
+// Each line after INDENT; a last line without its line end (a body text's
+// usually) gets one, so that what is printed next starts a line of its own.
 void PrintFile(const std::string &path, const char *indent) {
   FILE *in = std::fopen(path.c_str(), "rb");
   if (!in) return;
-  char line[1024];
-  while (std::fgets(line, sizeof line, in)) std::printf("%s%s", indent, line);
+  bool atLineStart = true;
+  for (int c; (c = std::fgetc(in)) != EOF; atLineStart = c == '\n') {
+    if (atLineStart) std::fputs(indent, stdout);
+    std::putchar(c);
+  }
+  if (!atLineStart) std::putchar('\n');
   std::fclose(in);
 }
 

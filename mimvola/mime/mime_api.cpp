@@ -42,7 +42,7 @@ BOOL ParseMimeFile(MimeObject &object, const char *fileName) {
     return FALSE;
   ServerFileSource source(&file);
   LineReader reader(source);
-  const bool ok = ParseMimeStream(object, reader, nullptr, nullptr, nullptr);
+  const bool ok = ParseMimeStream(object, reader);
   const DWORD error = GetLastError();
   ServerFileClose(&file);
   SetLastError(error);

@@ -48,11 +48,6 @@ void MimeObject::closeStream(FILE *stream) {
   std::fclose(stream);
 }
 
-void MimeObject::addPart(const tagContentPart &part) {
-  parts.push_back(part);
-  sections.push_back(boundaries);
-}
-
 namespace {
 
 // Creates name new and opens it for writing in one step (a file opened

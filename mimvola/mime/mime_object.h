@@ -22,16 +22,11 @@ struct MimeObject {
   // (the raw file of a part that is not added) stand in no part.
   std::vector<FILE *> openStreams;
   std::vector<std::string> tempFiles;
-  // Boundary lines of the multiparts the parse is inside, outermost first.
-  std::vector<std::string> boundaries;
   // For each part (same index), the boundary lines of the multiparts it
   // stands in, outermost first; a multipart's own is not among them. The
   // part record holds only the innermost one, which for a multipart is its
   // own, so the writer needs this to know which sections are still open.
   std::vector<std::vector<std::string>> sections;
-
-  // Adds a part that stands where the parse is now.
-  void addPart(const tagContentPart &part);
 
   // Opens a stream "wb" and keeps it on the list; NULL with the reason as
   // last error when it cannot be opened.

@@ -1,13 +1,16 @@
 #include "parser.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "base64.h"
+#include "boundary_stack.h"
 #include "core_util.h"
 #include "decoders.h"
+#include "stream_writer.h"
 #include "text.h"
 #include "zvwin.h"
 
@@ -25,10 +28,6 @@ const TypeEntry kTypeTable[] = {
     {"text", kTypeText},   {"application", kTypeApplication}, {"audio", kTypeAudio},         {"image", kTypeImage},
     {"video", kTypeVideo}, {"message", kTypeMessage},         {"multipart", kTypeMultipart},
 };
-
-// Body lines longer than this are handled in pieces, so that memory stays
-// flat whatever a message holds.
-constexpr size_t kBodyPiece = 1 << 16;
 
 void SetDefaults(tagContentPart &part, const char *boundary, const char *rawPath) {
   std::memset(&part, 0, sizeof part);
@@ -59,44 +58,6 @@ const char *HeaderValue(const std::string &line, size_t nameLength) {
 
 bool IsHeaderNamed(const std::string &line, size_t nameLength, const char *name) {
   return std::strlen(name) == nameLength && SameNoCase(line.data(), name, nameLength);
-}
-
-// The length of a line without its transport padding (trailing blanks and
-// TABs), which section lines may carry.
-size_t UnpaddedLength(std::string_view line) {
-  size_t n = line.size();
-  while (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\t')) --n;
-  return n;
-}
-
-enum class SectionLine { kNone, kOpener, kCloser };
-
-// What line is to the multipart whose boundary line is opener.
-SectionLine SectionLineOf(std::string_view line, size_t length, const std::string &opener) {
-  const size_t n = opener.size();
-  if (length < n || !SameNoCase(line.data(), opener.data(), n)) return SectionLine::kNone;
-  if (length == n) return SectionLine::kOpener;
-  if (length == n + 2 && line[n] == '-' && line[n + 1] == '-') return SectionLine::kCloser;
-  return SectionLine::kNone;
-}
-
-// True when line begins with the boundary line of any multipart the parse
-// is inside: a part that lacks its own end stops at an enclosing one.
-bool AtAnyBoundary(const MimeObject &object, std::string_view line) {
-  if (line.size() < 2 || line[0] != '-' || line[1] != '-') return false;
-  for (const auto &b : object.boundaries)
-    if (line.size() >= b.size() && SameNoCase(line.data(), b.data(), b.size())) return true;
-  return false;
-}
-
-// True when line opens or closes a section of a multipart that encloses
-// the innermost one.
-bool AtEnclosingSectionLine(const MimeObject &object, std::string_view line, size_t length) {
-  if (length < 2 || line[0] != '-' || line[1] != '-') return false;
-  const size_t n = object.boundaries.size();
-  for (size_t i = 0; i + 1 < n; ++i)
-    if (SectionLineOf(line, length, object.boundaries[i]) != SectionLine::kNone) return true;
-  return false;
 }
 
 bool IsContinuation(const std::string &line) { return !line.empty() && (line[0] == ' ' || line[0] == '\t'); }
@@ -130,80 +91,6 @@ int32_t EncodingOf(const char *value) {
   for (const auto &e : kEncodings)
     if (StartsNoCase(value, e.keyword)) return e.code;
   return kEncodingNone;
-}
-
-struct HeaderScan {
-  bool recognised = false;
-};
-
-// Reads the header block of a part (or of the message at the top level)
-// into part; at the top level every line goes to headerFile as well. The
-// block ends at its empty line, or before the first line that is neither a
-// header field nor a continuation line, which then begins the body.
-HeaderScan ScanHeaders(MimeObject &object, LineReader &reader, tagContentPart &part, bool top, StreamWriter *raw,
-                       StreamWriter *headerFile) {
-  HeaderScan scan;
-  bool endOfHeaders = false;
-  int count = 0;
-  std::string line;
-  LineEnd end;
-  for (;;) {
-    const uint32_t mark = reader.position();
-    if (!reader.readLine(line, end)) break;
-    // A part without the empty line after its headers still ends at the
-    // next boundary line: leave that line to the multipart walk.
-    if (!top && AtAnyBoundary(object, line)) {
-      reader.seek(mark);
-      break;
-    }
-    ++count;
-    const int nameLength = endOfHeaders ? 0 : HeaderFieldNameLength(line.c_str());
-    const bool header = nameLength > 0;
-    const bool blank = Trimmed(line).empty();
-    if (!header && !endOfHeaders) {
-      if (top && count == 1) {
-        // No header block at all (unless an mbox "From " line leads).
-        if (!StartsNoCase(line.c_str(), "From ")) endOfHeaders = true;
-      } else if (!blank && (count == 1 || !IsContinuation(line))) {
-        if (!top || scan.recognised) {
-          reader.seek(mark);
-          break;
-        }
-        endOfHeaders = true;  // no mail headers: the rest is all text
-      }
-    }
-    WriteLine(raw, line, end);
-    if (header) {
-      const size_t n = static_cast<size_t>(nameLength);
-      if (IsHeaderNamed(line, n, "date") || IsHeaderNamed(line, n, "from") || IsHeaderNamed(line, n, "to") ||
-          IsHeaderNamed(line, n, "received") || IsHeaderNamed(line, n, kWriterMarkField)) {
-        scan.recognised = true;
-      } else if (IsHeaderNamed(line, n, "Content-Transfer-Encoding")) {
-        scan.recognised = true;
-        part.encoding = EncodingOf(HeaderValue(line, n));
-      } else if (IsHeaderNamed(line, n, "Content-Type") || IsHeaderNamed(line, n, "Content-Disposition") ||
-                 IsHeaderNamed(line, n, "Content-ID")) {
-        GatherContinuations(reader, line, raw);
-        if (headerFile) WriteHeaderLine(*headerFile, line);
-        const char *value = HeaderValue(line, n);
-        if (IsHeaderNamed(line, n, "Content-Type")) {
-          scan.recognised = true;
-          ParseContentType(value, part);
-        } else if (IsHeaderNamed(line, n, "Content-Disposition")) {
-          CopyField(part.disposition, value);
-        } else {
-          CopyField(part.contentId, value);
-        }
-        continue;
-      }
-    }
-    if (headerFile) WriteHeaderLine(*headerFile, line);
-    if (blank && !endOfHeaders) {
-      if (!top || scan.recognised) break;
-      endOfHeaders = true;
-    }
-  }
-  return scan;
 }
 
 // The boundary parameter's text: quoted, or up to a ';', else a blank, else
@@ -243,121 +130,6 @@ bool BoundaryText(const char *params, std::string &text) {
   return true;
 }
 
-bool AddLeaf(MimeObject &object, LineReader &reader, tagContentPart &part, StreamWriter *raw) {
-  if (!DecodePartBody(object, reader, part, raw)) return false;
-  object.addPart(part);
-  return true;
-}
-
-// Makes the raw file of a part that opens at opener, parses the part into
-// it and closes it.
-bool ParseSection(MimeObject &object, LineReader &reader, const std::string &opener, std::string_view line,
-                  const LineEnd &end, int depth) {
-  char rawName[kPathWidth] = {};
-  FILE *stream = object.createTempStream("raw", rawName);
-  StreamWriter raw(stream);
-  WriteLine(&raw, line, end);
-  bool ok = ParseMimeStream(object, reader, opener.c_str(), stream ? &raw : nullptr, stream ? rawName : nullptr,
-                            depth + 1);
-  if (stream) {
-    // A raw file always ends in a line end, so that what follows it in a
-    // rebuilt message stands on a line of its own.
-    if (!raw.endsLine()) raw.write("\n", 1);
-    if (!raw.flush() && ok) {
-      SetLastError(ERROR_WRITE_FAULT);
-      ok = false;
-    }
-    object.closeStream(stream);
-  }
-  return ok;
-}
-
-// The body of a multipart that has no section of its own: one text part.
-// Inside a multipart it takes the place of the multipart part (index).
-bool AddBodyAsText(MimeObject &object, LineReader &reader, tagContentPart &part, const char *boundary,
-                   StreamWriter *raw, size_t index) {
-  part.type = kTypeText;
-  CopyField(part.typeName, "text");
-  CopyField(part.subtype, "plain");
-  part.encoding = kEncoding7bit;
-  part.rfc822 = 0;
-  CopyField(part.boundary, boundary ? boundary : "");
-  if (!DecodePartBody(object, reader, part, raw)) return false;
-  if (index < object.parts.size())
-    object.parts[index] = part;
-  else
-    object.addPart(part);
-  return true;
-}
-
-// True when opener is the boundary line of a multipart the parse is inside.
-bool EnclosingBoundary(const MimeObject &object, const std::string &opener) {
-  for (const auto &b : object.boundaries)
-    if (EqualsNoCase(b.c_str(), opener.c_str())) return true;
-  return false;
-}
-
-// True when opener is the closing line of a multipart the parse is inside.
-// Such a line always closes that multipart, so it can open no section.
-bool EnclosingCloser(const MimeObject &object, const std::string &opener) {
-  for (const auto &b : object.boundaries)
-    if (SectionLineOf(opener, opener.size(), b) == SectionLine::kCloser) return true;
-  return false;
-}
-
-bool WalkMultipart(MimeObject &object, LineReader &reader, tagContentPart &part, const char *boundary,
-                   StreamWriter *raw, const char *rawPath, int depth) {
-  std::string text;
-  const bool named = BoundaryText(part.params, text) && !text.empty() && text.size() + 2 < kPathWidth;
-  const std::string opener = "--" + text;
-  if (!named || EnclosingCloser(object, opener)) return AddBodyAsText(object, reader, part, boundary, raw, SIZE_MAX);
-  // With the boundary of a multipart further out, a closing line before
-  // any section of this one is that multipart's.
-  const bool reused = EnclosingBoundary(object, opener);
-  CopyField(part.boundary, opener.c_str());
-  size_t index = SIZE_MAX;
-  if (boundary) {
-    CopyField(part.rawPath, rawPath ? rawPath : "");
-    index = object.parts.size();
-    object.addPart(part);
-  }
-  const uint32_t start = reader.position();
-  bool found = false;
-  std::string_view line;
-  LineEnd end;
-  object.boundaries.push_back(opener);
-  for (;;) {
-    const bool lineStart = reader.atLineStart();
-    const uint32_t mark = reader.position();
-    if (!reader.readLine(line, end, kBodyPiece)) break;
-    if (!lineStart) continue;
-    const size_t length = UnpaddedLength(line);
-    const SectionLine kind = SectionLineOf(line, length, opener);
-    if (kind == SectionLine::kOpener) {
-      found = true;
-      if (!ParseSection(object, reader, opener, line, end, depth)) {
-        object.boundaries.pop_back();
-        return false;
-      }
-      continue;
-    }
-    if (kind == SectionLine::kCloser) {
-      if (!reused) found = true;
-      break;
-    }
-    // A section line of a multipart further out ends this one, which then
-    // lacks its closing line; that walk reads the line again.
-    if (AtEnclosingSectionLine(object, line, length)) {
-      reader.seek(mark);
-      break;
-    }
-  }
-  object.boundaries.pop_back();
-  if (found) return true;
-  reader.seek(start);
-  return AddBodyAsText(object, reader, part, boundary, raw, index);
-}
-
 // The content file beside a part's raw file: the same name with "cnt" for
 // the "raw" that begins the file name; "" when it does not begin so.
 std::string ContentNameBesideRaw(const char *rawPath) {
@@ -371,6 +143,375 @@ std::string ContentNameBesideRaw(const char *rawPath) {
   if (name.compare(at, 3, "raw") != 0) return std::string();
   name.replace(at, 3, "cnt");
   return name;
+}
+
+// A section line that a scan stopped at: read, and not yet acted on.
+struct Stop {
+  LineClass line;  // ordinary: none pending
+  std::string text;
+  LineEnd end;
+  bool pending() const { return line.isSectionLine(); }
+  void set(LineClass kind, std::string_view lineText, const LineEnd &lineEnd) {
+    line = kind;
+    text.assign(lineText);
+    end = lineEnd;
+  }
+  void clear() { line = LineClass(); }
+};
+
+struct HeaderScan {
+  bool recognised = false;
+};
+
+// One message read in one pass. Each scan ends at the end of the message or
+// at a section line of a multipart the parse is inside; it hands that line
+// on in a Stop, and the walk whose line it is acts on it, so that the line
+// is read once. A scan that begins with a Stop pending reads nothing: its
+// part ends there.
+class MessageParser {
+ public:
+  MessageParser(MimeObject &object, LineReader &reader) : object_(object), reader_(reader) {}
+
+  // Parses what begins at the reader's position. boundary: the enclosing
+  // multipart's boundary line, NULL at the top level; raw/rawPath: the
+  // stream that receives the part's bytes as they are read, and its name.
+  bool parse(const char *boundary, StreamWriter *raw, const char *rawPath, int depth, Stop &stop);
+
+ private:
+  void addPart(const tagContentPart &part) {
+    object_.parts.push_back(part);
+    object_.sections.push_back(boundaries_.lines());
+  }
+  HeaderScan scanHeaders(tagContentPart &part, bool top, StreamWriter *raw, StreamWriter *headerFile, Stop &stop);
+  bool decodeBody(tagContentPart &part, StreamWriter *raw, Stop &stop);
+  bool addLeaf(tagContentPart &part, StreamWriter *raw, Stop &stop);
+  bool addBodyAsText(tagContentPart &part, const char *boundary, StreamWriter *raw, size_t index, Stop &stop);
+  bool walkMultipart(tagContentPart &part, const char *boundary, StreamWriter *raw, const char *rawPath, int depth,
+                     Stop &stop);
+  bool parseSection(const std::string &opener, int depth, Stop &stop);
+
+  MimeObject &object_;
+  LineReader &reader_;
+  BoundaryStack boundaries_;
+};
+
+// Reads the header block of a part (or of the message at the top level)
+// into part; at the top level every line goes to headerFile as well. The
+// block ends at its empty line, or before the first line that is neither a
+// header field nor a continuation line, which then begins the body. A part
+// without the empty line after its headers still ends at a section line.
+HeaderScan MessageParser::scanHeaders(tagContentPart &part, bool top, StreamWriter *raw, StreamWriter *headerFile,
+                                      Stop &stop) {
+  HeaderScan scan;
+  if (stop.pending()) return scan;
+  bool endOfHeaders = false;
+  int count = 0;
+  std::string line;
+  LineEnd end;
+  for (;;) {
+    const uint32_t mark = reader_.position();
+    if (!reader_.readLine(line, end)) break;
+    const LineClass kind = boundaries_.classify(line);
+    if (kind.isSectionLine()) {
+      stop.set(kind, line, end);
+      break;
+    }
+    ++count;
+    const int nameLength = endOfHeaders ? 0 : HeaderFieldNameLength(line.c_str());
+    const bool header = nameLength > 0;
+    const bool blank = Trimmed(line).empty();
+    if (!header && !endOfHeaders) {
+      if (top && count == 1) {
+        // No header block at all (unless an mbox "From " line leads).
+        if (!StartsNoCase(line.c_str(), "From ")) endOfHeaders = true;
+      } else if (!blank && (count == 1 || !IsContinuation(line))) {
+        if (!top || scan.recognised) {
+          reader_.seek(mark);
+          break;
+        }
+        endOfHeaders = true;  // no mail headers: the rest is all text
+      }
+    }
+    WriteLine(raw, line, end);
+    if (header) {
+      const size_t n = static_cast<size_t>(nameLength);
+      if (IsHeaderNamed(line, n, "date") || IsHeaderNamed(line, n, "from") || IsHeaderNamed(line, n, "to") ||
+          IsHeaderNamed(line, n, "received") || IsHeaderNamed(line, n, kWriterMarkField)) {
+        scan.recognised = true;
+      } else if (IsHeaderNamed(line, n, "Content-Transfer-Encoding")) {
+        scan.recognised = true;
+        part.encoding = EncodingOf(HeaderValue(line, n));
+      } else if (IsHeaderNamed(line, n, "Content-Type") || IsHeaderNamed(line, n, "Content-Disposition") ||
+                 IsHeaderNamed(line, n, "Content-ID")) {
+        GatherContinuations(reader_, line, raw);
+        if (headerFile) WriteHeaderLine(*headerFile, line);
+        const char *value = HeaderValue(line, n);
+        if (IsHeaderNamed(line, n, "Content-Type")) {
+          scan.recognised = true;
+          ParseContentType(value, part);
+        } else if (IsHeaderNamed(line, n, "Content-Disposition")) {
+          CopyField(part.disposition, value);
+        } else {
+          CopyField(part.contentId, value);
+        }
+        continue;
+      }
+    }
+    if (headerFile) WriteHeaderLine(*headerFile, line);
+    if (blank && !endOfHeaders) {
+      if (!top || scan.recognised) break;
+      endOfHeaders = true;
+    }
+  }
+  return scan;
+}
+
+// Decodes the body at the reader's position into a new content file named
+// in part.contentPath, up to a section line (left in stop) or the end.
+// Bodies that are not encoded keep their bytes, less the line end that
+// belongs to the section line; so does a multipart kept as one part, whose
+// body is its lines as they stand. False when the content file cannot be
+// created or written.
+bool MessageParser::decodeBody(tagContentPart &part, StreamWriter *raw, Stop &stop) {
+  // The content file sits beside the raw file, unless another object has
+  // taken that name.
+  std::string name = part.rawPath[0] ? ContentNameBesideRaw(part.rawPath) : std::string();
+  FILE *stream = name.empty() ? nullptr : object_.createStream(name.c_str());
+  if (!stream) {
+    char made[kPathWidth] = {};
+    stream = object_.createTempStream("cnt", made);
+    name = made;
+  }
+  CopyField(part.contentPath, name.c_str());
+  if (!stream) return false;
+  const int32_t encoding = part.type == kTypeMultipart ? kEncodingBinary : part.encoding;
+  if (encoding < kEncodingNone || encoding > kEncodingBinary) {
+    object_.closeStream(stream);
+    return true;
+  }
+  StreamWriter out(stream);
+  QuotedPrintableDecoder qp;
+  Base64StreamDecoder base64;
+  std::string_view line;
+  LineEnd end, pending;  // pending: the last line's end, unless a section line follows
+  bool textLine = false;  // the current line of a Base64 body is plain text
+  bool stopped = stop.pending();
+  while (!stopped) {
+    const bool lineStart = reader_.atLineStart();
+    if (!reader_.readLine(line, end, kBodyPiece)) break;
+    if (lineStart) {
+      const LineClass kind = boundaries_.classify(line);
+      if (kind.isSectionLine()) {
+        stop.set(kind, line, end);
+        stopped = true;
+        break;
+      }
+    }
+    WriteLine(raw, line, end);
+    const bool lineEnds = !end.empty() || reader_.atEnd();
+    switch (encoding) {
+      case kEncodingQuotedPrintable:
+        qp.feed(line.data(), line.size(), out.pending());
+        if (lineEnds) qp.endLine(out.pending());
+        out.appended();
+        break;
+      case kEncodingBase64:
+        // A long line with a blank in it is text that was labelled Base64.
+        if (lineStart) textLine = line.size() > 77 && line.find(' ') != std::string::npos;
+        if (textLine) {
+          out.write(line);
+          if (lineEnds) out.write("\r\n", 2);
+        } else {
+          base64.feed(line.data(), line.size(), out.pending());
+          out.appended();
+        }
+        break;
+      default:
+        // The bytes as they stand; a line's end is written once it is known
+        // not to belong to a section line.
+        out.write(pending);
+        out.write(line);
+        pending = end;
+        break;
+    }
+  }
+  // At the end of the message the last line end is the body's own, unless
+  // the part stands in a multipart, whose section the end closes.
+  if (!stopped && !part.boundary[0]) out.write(pending);
+  if (encoding == kEncodingBase64) {
+    base64.finish(out.pending());
+    out.appended();
+  }
+  const bool written = out.flush();
+  object_.closeStream(stream);
+  if (!written) SetLastError(ERROR_WRITE_FAULT);
+  return written;
+}
+
+bool MessageParser::addLeaf(tagContentPart &part, StreamWriter *raw, Stop &stop) {
+  if (!decodeBody(part, raw, stop)) return false;
+  addPart(part);
+  return true;
+}
+
+// The body of a multipart that has no section of its own: one text part.
+// Inside a multipart it takes the place of the multipart part (index).
+bool MessageParser::addBodyAsText(tagContentPart &part, const char *boundary, StreamWriter *raw, size_t index,
+                                  Stop &stop) {
+  part.type = kTypeText;
+  CopyField(part.typeName, "text");
+  CopyField(part.subtype, "plain");
+  part.encoding = kEncoding7bit;
+  part.rfc822 = 0;
+  CopyField(part.boundary, boundary ? boundary : "");
+  if (!decodeBody(part, raw, stop)) return false;
+  if (index < object_.parts.size())
+    object_.parts[index] = part;
+  else
+    addPart(part);
+  return true;
+}
+
+// Makes the raw file of the part that the section line in stop opens,
+// parses the part into it and closes it.
+bool MessageParser::parseSection(const std::string &opener, int depth, Stop &stop) {
+  char rawName[kPathWidth] = {};
+  FILE *stream = object_.createTempStream("raw", rawName);
+  StreamWriter raw(stream);
+  WriteLine(&raw, stop.text, stop.end);
+  stop.clear();
+  bool ok = parse(opener.c_str(), stream ? &raw : nullptr, stream ? rawName : nullptr, depth + 1, stop);
+  if (stream) {
+    // A raw file always ends in a line end, so that what follows it in a
+    // rebuilt message stands on a line of its own.
+    if (!raw.endsLine()) raw.write("\n", 1);
+    if (!raw.flush() && ok) {
+      SetLastError(ERROR_WRITE_FAULT);
+      ok = false;
+    }
+    object_.closeStream(stream);
+  }
+  return ok;
+}
+
+// Parses each section of a multipart into parts of its own; a multipart
+// with none keeps its body as one text part.
+bool MessageParser::walkMultipart(tagContentPart &part, const char *boundary, StreamWriter *raw, const char *rawPath,
+                                  int depth, Stop &stop) {
+  std::string text;
+  const bool named = BoundaryText(part.params, text) && !text.empty() && text.size() + 2 < kPathWidth;
+  const std::string opener = "--" + text;
+  // A boundary line that is the closing line of a multipart further out
+  // always closes that one, so it can open no section.
+  const LineClass asLine = boundaries_.classify(opener);
+  if (!named || asLine.kind == LineKind::kCloser)
+    return addBodyAsText(part, boundary, raw, SIZE_MAX, stop);
+  // With the boundary of a multipart further out, a closing line before
+  // any section of this one is that multipart's.
+  const bool reused = asLine.kind == LineKind::kOpener;
+  CopyField(part.boundary, opener.c_str());
+  size_t index = SIZE_MAX;
+  if (boundary) {
+    CopyField(part.rawPath, rawPath ? rawPath : "");
+    index = object_.parts.size();
+    addPart(part);
+  }
+  // A header block that ended at a section line leaves the body empty.
+  const bool emptyBody = stop.pending();
+  const uint32_t start = reader_.position();
+  boundaries_.push(opener);
+  const size_t level = boundaries_.size() - 1;
+  if (emptyBody) stop.line = boundaries_.classify(stop.text);
+  bool found = false;
+  std::string_view line;
+  LineEnd end;
+  for (;;) {
+    if (!stop.pending()) {
+      // The preamble, and what follows a section's end before the next
+      // section line, belong to no part.
+      const bool lineStart = reader_.atLineStart();
+      if (!reader_.readLine(line, end, kBodyPiece)) break;
+      if (!lineStart) continue;
+      const LineClass kind = boundaries_.classify(line);
+      if (!kind.isSectionLine()) continue;
+      stop.set(kind, line, end);
+    }
+    // A section line of a multipart further out ends this one, which then
+    // lacks its closing line; that walk acts on the line.
+    if (stop.line.level != level) break;
+    if (stop.line.kind == LineKind::kCloser) {
+      if (found || !reused) {
+        found = true;
+        stop.clear();
+      }
+      break;
+    }
+    found = true;
+    if (!parseSection(opener, depth, stop)) {
+      boundaries_.pop();
+      return false;
+    }
+  }
+  boundaries_.pop();
+  if (found) return true;
+  if (emptyBody) {
+    stop.line = boundaries_.classify(stop.text);
+  } else {
+    stop.clear();
+    reader_.seek(start);
+  }
+  return addBodyAsText(part, boundary, raw, index, stop);
+}
+
+bool MessageParser::parse(const char *boundary, StreamWriter *raw, const char *rawPath, int depth, Stop &stop) {
+  auto part = std::make_unique<tagContentPart>();
+  SetDefaults(*part, boundary, rawPath);
+  const bool top = boundary == nullptr;
+  FILE *headerStream = nullptr;
+  size_t headerIndex = 0;
+  if (top) {
+    // Without a header file the header lines are not kept, and the body's
+    // content file decides whether the parse can go on.
+    headerStream = object_.createTempStream("rfc", part->contentPath);
+    part->encoding = kEncoding7bit;
+    headerIndex = object_.parts.size();
+    addPart(*part);
+    SetDefaults(*part, boundary, rawPath);
+  }
+  StreamWriter headerFile(headerStream);
+  const HeaderScan scan = scanHeaders(*part, top, raw, headerStream ? &headerFile : nullptr, stop);
+  if (top) {
+    // The first header part stands for the message; an enclosed message's
+    // header part is a header block of its own as well.
+    object_.parts[0].rfc822 = object_.parts[headerIndex].rfc822 = scan.recognised ? -1 : 0;
+    if (headerStream) {
+      const bool written = headerFile.flush();
+      object_.closeStream(headerStream);
+      if (!written) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return false;
+      }
+    }
+  }
+  bool ok = true;
+  // A section whose header block runs to the end of the message is still a
+  // part (with an empty body), so that its lines are kept. Nested deeper
+  // than the limit, a multipart or an enclosed message is one part.
+  if (!reader_.atEnd() || !top) {
+    const bool nest = depth < kMaxNesting;
+    if (part->type == kTypeMessage && nest)
+      ok = parse(boundary, raw, rawPath, depth + 1, stop);
+    else if (part->type == kTypeMultipart && nest)
+      ok = walkMultipart(*part, boundary, raw, rawPath, depth, stop);
+    else
+      ok = addLeaf(*part, raw, stop);
+  }
+  // A message cut short by a read error is no message.
+  if (ok && reader_.failed()) {
+    SetLastError(reader_.error());
+    return false;
+  }
+  return ok;
 }
 
 }  // namespace
@@ -409,129 +550,10 @@ bool ParseContentType(const char *value, tagContentPart &part) {
   return true;
 }
 
-bool DecodePartBody(MimeObject &object, LineReader &reader, tagContentPart &part, StreamWriter *raw) {
-  // The content file sits beside the raw file, unless another object has
-  // taken that name.
-  std::string name = part.rawPath[0] ? ContentNameBesideRaw(part.rawPath) : std::string();
-  FILE *stream = name.empty() ? nullptr : object.createStream(name.c_str());
-  if (!stream) {
-    char made[kPathWidth] = {};
-    stream = object.createTempStream("cnt", made);
-    name = made;
-  }
-  CopyField(part.contentPath, name.c_str());
-  if (!stream) return false;
-  const int32_t encoding = part.encoding;
-  if (encoding < kEncodingNone || encoding > kEncodingBinary) {
-    object.closeStream(stream);
-    return true;
-  }
-  StreamWriter out(stream);
-  QuotedPrintableDecoder qp;
-  Base64StreamDecoder base64;
-  std::string_view line;
-  LineEnd end, pending;  // pending: the last line's end, unless a boundary line follows
-  bool textLine = false;  // the current line of a Base64 body is plain text
-  bool stopped = false;
-  for (;;) {
-    const bool lineStart = reader.atLineStart();
-    const uint32_t mark = reader.position();
-    if (!reader.readLine(line, end, kBodyPiece)) break;
-    if (lineStart && AtAnyBoundary(object, line)) {
-      reader.seek(mark);
-      stopped = true;
-      break;
-    }
-    WriteLine(raw, line, end);
-    const bool lineEnds = !end.empty() || reader.atEnd();
-    switch (encoding) {
-      case kEncodingQuotedPrintable:
-        qp.feed(line.data(), line.size(), out.pending());
-        if (lineEnds) qp.endLine(out.pending());
-        out.appended();
-        break;
-      case kEncodingBase64:
-        // A long line with a blank in it is text that was labelled Base64.
-        if (lineStart) textLine = line.size() > 77 && line.find(' ') != std::string::npos;
-        if (textLine) {
-          out.write(line);
-          if (lineEnds) out.write("\r\n", 2);
-        } else {
-          base64.feed(line.data(), line.size(), out.pending());
-          out.appended();
-        }
-        break;
-      default:
-        // The bytes as they stand; a line's end is written once it is known
-        // not to belong to a boundary line.
-        out.write(pending);
-        out.write(line);
-        pending = end;
-        break;
-    }
-  }
-  // At the end of the message the last line end is the body's own, unless
-  // the part stands in a multipart, whose section the end closes.
-  if (!stopped && !part.boundary[0]) out.write(pending);
-  if (encoding == kEncodingBase64) {
-    base64.finish(out.pending());
-    out.appended();
-  }
-  const bool written = out.flush();
-  object.closeStream(stream);
-  if (!written) SetLastError(ERROR_WRITE_FAULT);
-  return written;
-}
-
-bool ParseMimeStream(MimeObject &object, LineReader &reader, const char *boundary, StreamWriter *raw,
-                     const char *rawPath, int depth) {
-  auto part = std::make_unique<tagContentPart>();
-  SetDefaults(*part, boundary, rawPath);
-  const bool top = boundary == nullptr;
-  FILE *headerStream = nullptr;
-  size_t headerIndex = 0;
-  if (top) {
-    // Without a header file the header lines are not kept, and the body's
-    // content file decides whether the parse can go on.
-    headerStream = object.createTempStream("rfc", part->contentPath);
-    part->encoding = kEncoding7bit;
-    headerIndex = object.parts.size();
-    object.addPart(*part);
-    SetDefaults(*part, boundary, rawPath);
-  }
-  StreamWriter headerFile(headerStream);
-  const HeaderScan scan = ScanHeaders(object, reader, *part, top, raw, headerStream ? &headerFile : nullptr);
-  if (top) {
-    // The first header part stands for the message; an enclosed message's
-    // header part is a header block of its own as well.
-    object.parts[0].rfc822 = object.parts[headerIndex].rfc822 = scan.recognised ? -1 : 0;
-    if (headerStream) {
-      const bool written = headerFile.flush();
-      object.closeStream(headerStream);
-      if (!written) {
-        SetLastError(ERROR_WRITE_FAULT);
-        return false;
-      }
-    }
-  }
-  bool ok = true;
-  // A section whose header block runs to the end of the message is still a
-  // part (with an empty body), so that its lines are kept.
-  if (!reader.atEnd() || !top) {
-    const bool nest = depth < kMaxNesting;
-    if (part->type == kTypeMessage && nest)
-      ok = ParseMimeStream(object, reader, boundary, raw, rawPath, depth + 1);
-    else if (part->type == kTypeMultipart && nest)
-      ok = WalkMultipart(object, reader, *part, boundary, raw, rawPath, depth);
-    else
-      ok = AddLeaf(object, reader, *part, raw);
-  }
-  // A message cut short by a read error is no message.
-  if (ok && reader.failed()) {
-    SetLastError(reader.error());
-    return false;
-  }
-  return ok;
+bool ParseMimeStream(MimeObject &object, LineReader &reader) {
+  MessageParser parser(object, reader);
+  Stop stop;
+  return parser.parse(nullptr, nullptr, nullptr, 0, stop);
 }
 
 }  // namespace mimvola

@@ -3,17 +3,16 @@
 // MimeObject, with each part's lines and decoded content in temporary files.
 #pragma once
 
-#include <cstdio>
-
 #include "line_reader.h"
 #include "mime_object.h"
 #include "part.h"
-#include "stream_writer.h"
 
 namespace mimvola {
 
-// Multiparts and enclosed messages nested deeper than this are taken as
-// plain leaves, so that a hostile message cannot exhaust the stack.
+// Multiparts and enclosed messages nested deeper than this are each kept as
+// one part, so that a hostile message cannot exhaust the stack. Such a
+// multipart holds its body as it stands, up to a section line of a
+// multipart further out.
 constexpr int kMaxNesting = 32;
 
 // The field the MIME file writer puts in each header block it writes; the
@@ -21,20 +20,17 @@ constexpr int kMaxNesting = 32;
 // when it was read.
 constexpr char kWriterMarkField[] = "X-ZvMimvola";
 
-// Parses what begins at the reader's position. boundary: the enclosing
-// multipart's boundary line, NULL at the top level; raw/rawPath: the stream
-// that receives the part's bytes as they are read, and its name. False when
-// a file the parse needs cannot be made or written, or the message cannot be
-// read; the reason is the last error.
-bool ParseMimeStream(MimeObject &object, LineReader &reader, const char *boundary, StreamWriter *raw,
-                     const char *rawPath, int depth = 0);
+// Parses a message from the reader's position into the object's parts. A
+// part's body ends at a section line (see BoundaryStack::classify) of its
+// own multipart or of one enclosing it. False when a file the parse needs
+// cannot be made or written, or the message cannot be read; the reason is
+// the last error.
+bool ParseMimeStream(MimeObject &object, LineReader &reader);
 
-// Decodes the body at the reader's position into a new content file named
-// in part.contentPath, up to the next boundary line of an enclosing
-// multipart (not consumed) or the end. Bodies that are not encoded keep
-// their bytes, less the line end that belongs to the boundary line. False
-// when the content file cannot be created or written.
-bool DecodePartBody(MimeObject &object, LineReader &reader, tagContentPart &part, StreamWriter *raw);
+// True for a multipart whose sections were parsed into parts of their own,
+// which follow it; false for one nested past the limit, which holds its
+// body in its content file like any other part.
+inline bool OpensSections(const tagContentPart &part) { return part.type == kTypeMultipart && !part.contentPath[0]; }
 
 // Sets type, typeName, subtype and params from a Content-Type value; false
 // when the value is empty.

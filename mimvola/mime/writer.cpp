@@ -30,21 +30,28 @@ bool Write(ServerFile &out, const std::string &text) {
   return false;
 }
 
-enum class Opened { kBoth, kNoSource, kNoOutput };
-
-Opened OpenPair(ServerFile &source, const char *sourceName, ServerFile &out, const char *outFile) {
+// Opens a part's source for reading and the output for appending; false
+// with the failed open's error, nothing left open.
+bool OpenPair(ServerFile &source, const char *sourceName, ServerFile &out, const char *outFile) {
   ServerFileInit(&source);
   ServerFileInit(&out);
-  if (!ServerFileOpen(&source, sourceName, GENERIC_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL))
-    return Opened::kNoSource;
+  if (!ServerFileOpen(&source, sourceName, GENERIC_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL)) return false;
   if (!ServerFileOpen(&out, outFile, GENERIC_WRITE, 0, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL)) {
     const DWORD error = GetLastError();
     ServerFileClose(&source);
     SetLastError(error);
-    return Opened::kNoOutput;
+    return false;
   }
   ServerFileSeek(&out, 0, FILE_END);
-  return Opened::kBoth;
+  return true;
+}
+
+// After the last line of a source: false with the reason when the source
+// could not be read to its end.
+bool ReadToEnd(const LineReader &reader) {
+  if (!reader.failed()) return true;
+  SetLastError(reader.error());
+  return false;
 }
 
 // Closes both; ok, and false when closing the output fails, with the error
@@ -60,15 +67,11 @@ bool ClosePair(ServerFile &source, ServerFile &out, bool ok) {
 
 // Writes a part's header lines, the transfer encoding renamed (the part
 // follows decoded) and the mark before the empty line that ends them; a
-// block cut short without one gets both. False when the output fails; a
-// source that cannot be read is left out.
+// block cut short without one gets both. False when the source cannot be
+// read or the output fails.
 bool WriteHeaderBlock(const tagContentPart &part, const char *outFile) {
   ServerFile source, out;
-  switch (OpenPair(source, part.contentPath, out, outFile)) {
-    case Opened::kNoSource: return true;
-    case Opened::kNoOutput: return false;
-    case Opened::kBoth: break;
-  }
+  if (!OpenPair(source, part.contentPath, out, outFile)) return false;
   ServerFileSource bytes(&source);
   LineReader reader(bytes);
   std::string line;
@@ -85,6 +88,7 @@ bool WriteHeaderBlock(const tagContentPart &part, const char *outFile) {
     }
     ok = ok && Write(out, line + "\n");
   }
+  ok = ok && ReadToEnd(reader);
   if (ok && !ended) ok = Write(out, std::string(mark) + "\n");
   return ClosePair(source, out, ok);
 }
@@ -115,8 +119,8 @@ bool OpensUuencodedBlock(const std::string &line, LineReader &reader) {
   return UudecodeLine(next.c_str(), &decoded[0]) > 0;
 }
 
-// Copies a text part with the texts put in; false when the output fails. A
-// source that cannot be read is left out.
+// Copies a text part with the texts put in; false when the source cannot be
+// read or the output fails.
 bool InsertTexts(const tagContentPart &part, const char *source, const char *outFile, const char *topText,
                  const char *bottomText) {
   const bool html = SameSubtype(part.subtype, "html");
@@ -127,11 +131,7 @@ bool InsertTexts(const tagContentPart &part, const char *source, const char *out
                (html ? "Content-Type: text/html\n" : "Content-Type: text/plain\n") + "\n";
   }
   ServerFile in, out;
-  switch (OpenPair(in, source, out, outFile)) {
-    case Opened::kNoSource: return true;
-    case Opened::kNoOutput: return false;
-    case Opened::kBoth: break;
-  }
+  if (!OpenPair(in, source, out, outFile)) return false;
   bool ok = Write(out, reheader);
   std::string top, bottom;
   if (topText && *topText)
@@ -151,7 +151,8 @@ bool InsertTexts(const tagContentPart &part, const char *source, const char *out
   std::string line;
   while (ok && reader.readLine(line)) {
     if (inMultipart) {
-      if (!topDone && line.empty()) {
+      // Without a top text the part's lines stay as they were.
+      if (!topDone && line.empty() && !top.empty()) {
         ok = Write(out, "\n" + top);
         topDone = true;
       }
@@ -161,6 +162,7 @@ bool InsertTexts(const tagContentPart &part, const char *source, const char *out
     }
     ok = ok && Write(out, line + "\n");
   }
+  ok = ok && ReadToEnd(reader);
   if (ok && !bottomDone) ok = Write(out, bottom);
   return ClosePair(in, out, ok);
 }
@@ -189,7 +191,7 @@ std::vector<bool> PartsToWrite(const MimeObject &object, int flags) {
     const Seen inside = seen[depth + 1];
     if (part.rfc822 != 0)
       write[n] = true;
-    else if (part.type == kTypeMultipart)
+    else if (OpensSections(part))
       write[n] = !inside.any || inside.written;
     else
       write[n] = !LeftOutByFlags(part, flags);
@@ -229,8 +231,9 @@ bool WriteParts(MimeObject &object, const char *outFile, int flags, const char *
     size_t keep = 0;
     while (keep < open.size() && keep < where.size() && EqualsNoCase(open[keep].c_str(), where[keep].c_str())) ++keep;
     if (!closeDownTo(keep)) return false;
-    // A multipart opens a section of its own for the parts that follow.
-    if (part.type == kTypeMultipart && part.boundary[0]) where.push_back(part.boundary);
+    // A multipart opens a section of its own for the parts that follow;
+    // one kept as a single part is copied as it stood.
+    if (OpensSections(part) && part.boundary[0]) where.push_back(part.boundary);
     const char *source = part.rawPath[0] ? part.rawPath : part.contentPath;
     if (source[0]) {
       if (insert && !attachment && (SameSubtype(part.subtype, "plain") || SameSubtype(part.subtype, "html"))) {

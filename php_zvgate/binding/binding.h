@@ -79,9 +79,11 @@ const char *GetString(HashTable *table, const char *key, const char *fallback);
 // The first integer, boolean or string element, depth first in the arrays'
 // own order, whose path equals `wanted` without regard to ASCII case. A path
 // is built from the keys leading to the element: "Info.Name", "Security[3]",
-// "a[2].b"; `prefix` is the path of `table` itself (nullptr at the top). An
-// element whose path would not fit kPathBufferSize is skipped, and an array
-// met again inside itself is passed over.
+// "a[2].b"; `prefix` is the path of `table` itself (nullptr at the top). A
+// path has at most kPathBufferSize - 1 characters, so a longer `wanted`
+// finds nothing and an array of any depth is searched only the few levels a
+// path reaches; an array held inside itself is followed as far as `wanted`
+// leads.
 zval *FindByPath(const char *wanted, const char *prefix, HashTable *table);
 
 // Key-or-path forms: a key holding "." or "[" is looked up by FindByPath,
@@ -123,8 +125,9 @@ void AddMenuItemArray(zval *value, const char *key, const void *items, size_t co
 // A list of `count` sub-arrays, the i-th converted from first + i * desc.size.
 void AddRecordArray(zval *value, const char *key, const records::RecordDesc &desc, const void *first, size_t count);
 
-// Copies the array's scalars, depth first, into `buffer`: an integer or
-// boolean as its low 8 bits, a string as all its bytes; other kinds, and an
-// array met again inside itself, add nothing. Returns the bytes written
-// (0 to `size`); 0 when buffer or value is missing or value is no array.
+// Copies the array's scalars, depth first, into `buffer` until it is full:
+// an integer or boolean as its low 8 bits, a string as all its bytes; other
+// kinds, and an array met again inside itself, add nothing. Any depth is
+// flattened whole. Returns the bytes written (0 to `size`); 0 when buffer or
+// value is missing or value is no array.
 size_t FlattenArray(zval *value, uint8_t *buffer, size_t size);

@@ -4,6 +4,9 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "binding.h"
 #include "internal.h"
@@ -21,117 +24,175 @@ zval *FindByKeyOrPath(HashTable *table, const char *key) {
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool EqualIgnoringCase(const char *a, size_t aLength, const char *b, size_t bLength) {
-  if (aLength != bLength) return false;
-  for (size_t i = 0; i < aLength; ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
-
 using binding::detail::BoolOf;
 using binding::detail::LongOf;
 using binding::detail::Resolve;
 
-// A key path under construction: at most kPathBufferSize - 1 characters.
-// Keys are copied with their length, so a key holding a NUL byte can never
-// compare equal to a wanted path.
-struct Path {
-  char text[binding::kPathBufferSize];
-  size_t length;
+// The search for one wanted path. An element's path is never built: it is
+// compared with the wanted path piece by piece, and an array is entered only
+// when its own path begins the wanted one. So the walk goes no deeper than
+// the wanted path leads, whatever the array's depth, and follows an array
+// held inside itself only as far as the path does. An array entered again
+// at the same point of the path, having held no match the first time, is
+// not searched again: without that, each level holding one array under keys
+// that differ in case only ('a' and 'A', or 'a.b' beside 'a' => ['b'])
+// would double the work.
+class PathSearch {
+ public:
+  explicit PathSearch(std::string_view wanted) : wanted_(wanted) {}
+
+  bool beginsWith(const char *text, size_t length) const { return standsAt(0, text, length); }
+
+  // The first match in table, whose own path is wanted's first `matched`
+  // characters (the top of the search has no path: nested false).
+  zval *in(HashTable *table, size_t matched, bool nested) {
+    zend_ulong index;
+    zend_string *key;
+    zval *element;
+    ZEND_HASH_FOREACH_KEY_VAL_IND(table, index, key, element) {
+      ZVAL_DEREF(element);
+      const uint8_t type = Z_TYPE_P(element);
+      const bool scalar = type == IS_LONG || type == IS_FALSE || type == IS_TRUE || type == IS_STRING;
+      if (!scalar && type != IS_ARRAY) continue;
+      const size_t end = pathEnd(matched, nested, key, index);
+      if (end == kDiffers) continue;
+      if (scalar) {
+        if (end == wanted_.size()) return element;
+        continue;
+      }
+      const Entry entry{Z_ARRVAL_P(element), end};
+      if (end == wanted_.size() || fruitless_.count(entry)) continue;
+      if (zval *found = in(entry.table, end, true)) return found;
+      fruitless_.insert(entry);
+    }
+    ZEND_HASH_FOREACH_END();
+    return nullptr;
+  }
+
+ private:
+  static constexpr size_t kDiffers = SIZE_MAX;
+
+  // Where in wanted the path of an element (string key, or integer index
+  // when key is null) ends, or kDiffers when that path does not begin it.
+  size_t pathEnd(size_t matched, bool nested, zend_string *key, zend_ulong index) const {
+    if (!key) {
+      char number[32];
+      const int n = snprintf(number, sizeof number, "[" ZEND_LONG_FMT "]", static_cast<zend_long>(index));
+      return standsAt(matched, number, static_cast<size_t>(n)) ? matched + n : kDiffers;
+    }
+    size_t at = matched;
+    if (nested) {
+      if (!standsAt(at, ".", 1)) return kDiffers;
+      ++at;
+    }
+    // Compared with its length, so a key holding a NUL byte never matches.
+    return standsAt(at, ZSTR_VAL(key), ZSTR_LEN(key)) ? at + ZSTR_LEN(key) : kDiffers;
+  }
+
+  bool standsAt(size_t at, const char *text, size_t length) const {
+    if (length > wanted_.size() - at) return false;
+    for (size_t i = 0; i < length; ++i) {
+      if (AsciiLower(wanted_[at + i]) != AsciiLower(text[i])) return false;
+    }
+    return true;
+  }
+
+  struct Entry {
+    HashTable *table;
+    size_t matched;
+    bool operator==(const Entry &other) const { return table == other.table && matched == other.matched; }
+  };
+  struct EntryHash {
+    size_t operator()(const Entry &e) const { return std::hash<const void *>()(e.table) ^ e.matched; }
+  };
+
+  std::string_view wanted_;
+  std::unordered_set<Entry, EntryHash> fruitless_;
 };
 
-// prefix.key (key alone without a prefix) or prefix[index]; false when the
-// result would not fit.
-bool BuildPath(Path &path, const char *prefix, size_t prefixLength, bool hasPrefix, zend_string *key, zend_ulong index) {
-  char number[32];
-  const char *tail;
-  size_t tailLength;
-  const char *separator = "";
-  if (key) {
-    tail = ZSTR_VAL(key);
-    tailLength = ZSTR_LEN(key);
-    if (hasPrefix) separator = ".";
-  } else {
-    const int n = snprintf(number, sizeof number, "[" ZEND_LONG_FMT "]", static_cast<zend_long>(index));
-    tail = number;
-    tailLength = static_cast<size_t>(n);
-  }
-  const size_t separatorLength = strlen(separator);
-  const size_t total = prefixLength + separatorLength + tailLength;
-  if (total >= sizeof path.text) return false;
-  memcpy(path.text, prefix, prefixLength);
-  memcpy(path.text + prefixLength, separator, separatorLength);
-  memcpy(path.text + prefixLength + separatorLength, tail, tailLength);
-  path.text[total] = '\0';
-  path.length = total;
-  return true;
-}
+// The flattening of one array into a buffer, depth first in the arrays' own
+// order, stopping when the buffer is full. The walk keeps its own stack of
+// the arrays it is inside of, so an array of any depth flattens whole; one
+// met again inside itself adds nothing. An array that added nothing without
+// meeting one it was inside of holds no scalar at all: met again ([$a, $a]
+// at every level) it is passed over, not walked once more for each holder.
+class Flattening {
+ public:
+  Flattening(uint8_t *buffer, size_t size) : buffer_(buffer), size_(size) {}
 
-zval *FindByPathIn(const char *wanted, size_t wantedLength, const char *prefix, size_t prefixLength, bool hasPrefix,
-                   HashTable *table) {
-  zval *found = nullptr;
-  GC_TRY_PROTECT_RECURSION(table);
-  zend_ulong index;
-  zend_string *key;
-  zval *element;
-  ZEND_HASH_FOREACH_KEY_VAL_IND(table, index, key, element) {
-    ZVAL_DEREF(element);
-    const uint8_t type = Z_TYPE_P(element);
-    const bool scalar = type == IS_LONG || type == IS_FALSE || type == IS_TRUE || type == IS_STRING;
-    if (!scalar && type != IS_ARRAY) continue;
-    Path path;
-    if (!BuildPath(path, prefix, prefixLength, hasPrefix, key, index)) continue;
-    if (scalar) {
-      if (EqualIgnoringCase(wanted, wantedLength, path.text, path.length)) {
-        found = element;
-        break;
+  size_t of(HashTable *table) {
+    enter(table);
+    while (!levels_.empty() && written_ < size_) {
+      Level &level = levels_.back();
+      if (level.next == level.table->nNumUsed) {
+        leave();
+        continue;
       }
-    } else {
-      HashTable *sub = Z_ARRVAL_P(element);
-      if (GC_IS_RECURSIVE(sub)) continue;
-      found = FindByPathIn(wanted, wantedLength, path.text, path.length, true, sub);
-      if (found) break;
+      if (zval *element = Resolve(ZEND_HASH_ELEMENT(level.table, level.next++))) take(element);
     }
+    // The buffer is full: the arrays still open are only left.
+    for (; !levels_.empty(); levels_.pop_back()) GC_TRY_UNPROTECT_RECURSION(levels_.back().table);
+    return written_;
   }
-  ZEND_HASH_FOREACH_END();
-  GC_TRY_UNPROTECT_RECURSION(table);
-  return found;
-}
 
-size_t FlattenTable(HashTable *table, uint8_t *buffer, size_t size) {
-  size_t n = 0;
-  GC_TRY_PROTECT_RECURSION(table);
-  zval *element;
-  ZEND_HASH_FOREACH_VAL_IND(table, element) {
-    ZVAL_DEREF(element);
+ private:
+  struct Level {
+    HashTable *table;
+    uint32_t next;      // the slot to look at next
+    size_t start;       // the bytes written when it was entered
+    bool metOpenArray;  // inside it, an array it was itself inside of
+  };
+
+  void take(zval *element) {
     switch (Z_TYPE_P(element)) {
       case IS_LONG:
-        if (n < size) buffer[n++] = static_cast<uint8_t>(Z_LVAL_P(element));
+        buffer_[written_++] = static_cast<uint8_t>(Z_LVAL_P(element));
         break;
       case IS_TRUE:
       case IS_FALSE:
-        if (n < size) buffer[n++] = Z_TYPE_P(element) == IS_TRUE ? 1 : 0;
+        buffer_[written_++] = Z_TYPE_P(element) == IS_TRUE ? 1 : 0;
         break;
       case IS_STRING: {
-        const size_t take = std::min(Z_STRLEN_P(element), size - n);
-        memcpy(buffer + n, Z_STRVAL_P(element), take);
-        n += take;
+        const size_t take = std::min(Z_STRLEN_P(element), size_ - written_);
+        memcpy(buffer_ + written_, Z_STRVAL_P(element), take);
+        written_ += take;
         break;
       }
       case IS_ARRAY: {
         HashTable *sub = Z_ARRVAL_P(element);
-        if (!GC_IS_RECURSIVE(sub)) n += FlattenTable(sub, buffer + n, size - n);
+        if (GC_IS_RECURSIVE(sub))
+          levels_.back().metOpenArray = true;
+        else if (zend_hash_num_elements(sub) != 0 && !holdsNoScalar_.count(sub))
+          enter(sub);
         break;
       }
       default:
         break;
     }
   }
-  ZEND_HASH_FOREACH_END();
-  GC_TRY_UNPROTECT_RECURSION(table);
-  return n;
-}
+
+  void enter(HashTable *table) {
+    GC_TRY_PROTECT_RECURSION(table);
+    levels_.push_back({table, 0, written_, false});
+  }
+
+  void leave() {
+    const Level done = levels_.back();
+    levels_.pop_back();
+    GC_TRY_UNPROTECT_RECURSION(done.table);
+    if (done.metOpenArray) {
+      if (!levels_.empty()) levels_.back().metOpenArray = true;
+    } else if (written_ == done.start) {
+      holdsNoScalar_.insert(done.table);
+    }
+  }
+
+  uint8_t *buffer_;
+  size_t size_;
+  size_t written_ = 0;
+  std::vector<Level> levels_;
+  std::unordered_set<const HashTable *> holdsNoScalar_;
+};
 
 // A new list under `key`, filled by `fill`(list).
 template <typename Fill>
@@ -160,9 +221,13 @@ const char *GetString(HashTable *table, const char *key, const char *fallback) {
 
 zval *FindByPath(const char *wanted, const char *prefix, HashTable *table) {
   if (!wanted || !table) return nullptr;
-  const size_t prefixLength = prefix ? strlen(prefix) : 0;
-  if (prefixLength >= binding::kPathBufferSize) return nullptr;
-  return FindByPathIn(wanted, strlen(wanted), prefix ? prefix : "", prefixLength, prefix != nullptr, table);
+  // A path has at most kPathBufferSize - 1 characters: a longer one names nothing.
+  const std::string_view path(wanted);
+  const size_t matched = prefix ? strlen(prefix) : 0;
+  if (path.size() >= binding::kPathBufferSize || matched > path.size()) return nullptr;
+  PathSearch search(path);
+  if (prefix && !search.beginsWith(prefix, matched)) return nullptr;
+  return search.in(table, matched, prefix != nullptr);
 }
 
 zend_long GetLongByKey(HashTable *table, const char *key, zend_long fallback) {
@@ -264,7 +329,8 @@ size_t FlattenArray(zval *value, uint8_t *buffer, size_t size) {
   if (!buffer || !value) return 0;
   ZVAL_DEREF(value);
   if (Z_TYPE_P(value) != IS_ARRAY) return 0;
-  return FlattenTable(Z_ARRVAL_P(value), buffer, size);
+  if (size == 0) return 0;
+  return Flattening(buffer, size).of(Z_ARRVAL_P(value));
 }
 
 namespace binding::detail {

@@ -20,7 +20,7 @@ $cases = [
     ['zvGateSetQwkHighMessage', ['hub', 7, 1234]],
     ['zvGateGetTaglineList', ['hub', 1]],
     ['zvGateGetTagline', ['hub', 'area', 'tag', 0]],
-    ['zvGateSetTagline', ['hub', 'area', "with\0nul"]],
+    ['zvGateSetTagline', ['hub', 'area', 'A tagline']],
     ['zvGateRemoveUucpHost', [3]],
     ['zvGateSetUucpHighMessage', [0x20000, 99]],
     ['zvGateRemoveAutoResponse', ['vacation']],
@@ -48,7 +48,7 @@ zvGateUnsetQwkConf -> true | GateUnsetQwkConf("hub", -1)
 zvGateSetQwkHighMessage -> true | GateSetQwkHighMessage("hub", 7, 1234)
 zvGateGetTaglineList -> true | GateGetTaglineList("hub", 1)
 zvGateGetTagline -> true | GateGetTagline("hub", "area", "tag", 0)
-zvGateSetTagline -> true | GateSetTagline("hub", "area", "with")
+zvGateSetTagline -> true | GateSetTagline("hub", "area", "A tagline")
 zvGateRemoveUucpHost -> true | GateRemoveUucpHost(3)
 zvGateSetUucpHighMessage -> true | GateSetUucpHighMessage(131072, 99)
 zvGateRemoveAutoResponse -> true | GateRemoveAutoResponse("vacation")

@@ -11,19 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "scratch_name.h"
 #include "system_time.h"
+#include "test_dir.h"
 #include "zvwin.h"
 
 namespace {
-
-std::string nativePath(std::string path) {
-#ifndef _WIN32
-  for (char &c : path)
-    if (c == '\\') c = '/';
-#endif
-  return path;
-}
 
 std::string lower(std::string text) {
   for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -32,20 +24,7 @@ std::string lower(std::string text) {
 
 class Scratch : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char temp[MAX_PATH];
-    ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
-    root_ = std::string(temp) + ScratchName("zvplatform");
-    std::filesystem::remove_all(nativePath(root_));
-    ASSERT_TRUE(CreateDirectoryA(root_.c_str(), nullptr));
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    for (auto &entry : std::filesystem::recursive_directory_iterator(nativePath(root_), ignored))
-      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(nativePath(root_), ignored);
-  }
-  std::string path(const char *name) const { return root_ + "\\" + name; }
+  std::string path(const char *name) const { return dir_.path(name); }
   void make(const char *name, const char *bytes) const {
     HANDLE file = CreateFileA(path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
@@ -53,12 +32,13 @@ class Scratch : public ::testing::Test {
     WriteFile(file, bytes, static_cast<DWORD>(std::strlen(bytes)), &done, nullptr);
     CloseHandle(file);
   }
-  std::string root_;
+  TestDir dir_{"zvplatform"};
+  const std::string root_ = dir_.root();
 };
 
 TEST_F(Scratch, CreateFileDispositionsAndTheirErrors) {
   make("old", "12345");
-  std::filesystem::create_directory(nativePath(path("dir")));
+  std::filesystem::create_directory(native(path("dir")));
   const struct {
     const char *name;
     DWORD access, disposition;
@@ -147,7 +127,7 @@ TEST_F(Scratch, PointerSizeEndAndTimes) {
 TEST_F(Scratch, DirectoriesDeletesAndMoves) {
   make("f", "x");
   make("g", "y");
-  std::filesystem::create_directory(nativePath(path("d")));
+  std::filesystem::create_directory(native(path("d")));
   make("d\\inner", "z");
   SetLastError(0);
   EXPECT_FALSE(CreateDirectoryA(path("d").c_str(), nullptr));
@@ -165,7 +145,7 @@ TEST_F(Scratch, DirectoriesDeletesAndMoves) {
   EXPECT_TRUE(MoveFileA(path("f").c_str(), path("h").c_str()));
   EXPECT_EQ(GetFileAttributesA(path("f").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetFileAttributesA(path("d").c_str()) & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
-  std::filesystem::permissions(nativePath(path("g")), std::filesystem::perms::owner_write,
+  std::filesystem::permissions(native(path("g")), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
   EXPECT_TRUE(GetFileAttributesA(path("g").c_str()) & FILE_ATTRIBUTE_READONLY);
   EXPECT_FALSE(DeleteFileA(path("g").c_str())) << "a read-only file";
@@ -212,17 +192,17 @@ TEST_F(Scratch, TemporaryNamesAndFullPaths) {
   ASSERT_NE(unique, 0u);
   char expected[MAX_PATH];
   std::snprintf(expected, sizeof expected, "%s\\zvt%X.tmp", root_.c_str(), unique);
-  EXPECT_EQ(lower(nativePath(name)), lower(nativePath(expected))) << "the case of the digits varies";
+  EXPECT_EQ(lower(native(name)), lower(native(expected))) << "the case of the digits varies";
   EXPECT_NE(GetFileAttributesA(name), INVALID_FILE_ATTRIBUTES) << "the file is made";
   EXPECT_EQ(GetTempFileNameA(root_.c_str(), "ab", 0x1234, name), 0x1234u);
-  EXPECT_EQ(nativePath(name), nativePath(root_ + "\\ab1234.tmp"));
+  EXPECT_EQ(native(name), native(root_ + "\\ab1234.tmp"));
   EXPECT_EQ(GetFileAttributesA(name), INVALID_FILE_ATTRIBUTES) << "a given number makes no file";
 
   char full[MAX_PATH];
   char *part = nullptr;
   const DWORD length = GetFullPathNameA(path("x\\..\\y.txt").c_str(), sizeof full, full, &part);
   ASSERT_GT(length, 0u);
-  EXPECT_EQ(nativePath(full), nativePath(path("y.txt")));
+  EXPECT_EQ(native(full), native(path("y.txt")));
   ASSERT_NE(part, nullptr);
   EXPECT_STREQ(part, "y.txt");
   EXPECT_GT(GetFullPathNameA("y.txt", 2, full, &part), 2u) << "the size needed";
@@ -242,8 +222,10 @@ TEST(Win32Time, SystemTimeAndFileTime) {
       {SystemTimeOf(2019, 1, 1, 24), false, 0}, {SystemTimeOf(2038, 1, 19, 3, 14, 8), true, 2},
   };
   for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.time.wYear) + "-" + std::to_string(c.time.wMonth) + "-" +
+                 std::to_string(c.time.wDay) + " " + std::to_string(c.time.wHour) + "h");
     FILETIME f = {1, 1};
-    EXPECT_EQ(SystemTimeToFileTime(&c.time, &f) != FALSE, c.valid) << c.time.wYear << "-" << c.time.wMonth << "-" << c.time.wDay;
+    EXPECT_EQ(SystemTimeToFileTime(&c.time, &f) != FALSE, c.valid);
     if (!c.valid) continue;
     SYSTEMTIME back;
     ASSERT_TRUE(FileTimeToSystemTime(&f, &back));
@@ -251,7 +233,7 @@ TEST(Win32Time, SystemTimeAndFileTime) {
     EXPECT_EQ(back.wMonth, c.time.wMonth);
     EXPECT_EQ(back.wDay, c.time.wDay);
     EXPECT_EQ(back.wHour, c.time.wHour);
-    EXPECT_EQ(back.wDayOfWeek, c.dayOfWeek) << c.time.wYear << "-" << c.time.wMonth << "-" << c.time.wDay;
+    EXPECT_EQ(back.wDayOfWeek, c.dayOfWeek);
   }
   FILETIME epoch;
   SYSTEMTIME start = SystemTimeOf(1970, 1, 1);

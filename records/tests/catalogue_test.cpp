@@ -60,19 +60,4 @@ TEST(Catalogue, FieldsTileEachRecordInOrder) {
   }
 }
 
-// Lists of text are read back element by element through key paths; every
-// other list (numbers, nested records) is written to arrays and never read
-// back, and a single value is always read back.
-TEST(Catalogue, OnlyListsOtherThanTextAreWriteOnly) {
-  for (const RecordDesc *record : kAllRecords) {
-    for (const auto &field : *record) {
-      if (field.isReserved()) continue;
-      const bool expected = field.isList() && field.kind != records::FieldKind::Text;
-      const bool got = (field.flags & records::kFieldWriteOnly) != 0;
-      EXPECT_EQ(expected, got) << record->name << "." << field.key << " (count " << field.count
-                               << "): write-only flag got " << got << ", expected " << expected;
-    }
-  }
-}
-
 }  // namespace

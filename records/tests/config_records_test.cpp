@@ -1,51 +1,79 @@
-// The configuration records' tables against what the Visual Basic conversion
-// walks: the text fields it rewrites (their wire forms are checked beside the
-// wire code). Offsets and widths are held by static_asserts; these catch a
-// wrong kind (text taken for bytes, a list the conversion must skip), and two
-// names of one wire type drifting apart.
+// The configuration records as the Visual Basic conversion sees them: the
+// texts the real conversion rewrites, by field and width (their wire forms
+// are checked beside the wire code). Offsets and widths are held by
+// static_asserts; these catch a wrong kind (text taken for bytes, a list the
+// conversion must skip), and two names of one wire type drifting apart.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "records.h"
+#include "text_fields.h"
 
 namespace {
 
 using records::FieldKind;
 using records::RecordDesc;
 
-bool holdsText(const RecordDesc &record) {
+// The field at offset, named as a key path: "Key", "Key[i]" in a list,
+// "Outer.Key" in a nested record, "@offset" for a reserved run.
+std::string fieldAt(const RecordDesc &record, uint32_t offset) {
   for (const auto &field : record) {
-    if (field.kind == FieldKind::Text || field.kind == FieldKind::ReservedText) return true;
-    if (field.kind == FieldKind::Nested && !(field.flags & records::kFieldVbSkip) && holdsText(*field.nested))
-      return true;
+    if (offset < field.offset || offset >= field.offset + field.width) continue;
+    if (!field.key) return "@" + std::to_string(offset);
+    const uint32_t within = offset - field.offset;
+    std::string name = field.key;
+    if (field.isList()) name += "[" + std::to_string(within / field.elementWidth()) + "]";
+    if (field.kind == FieldKind::Nested) name += "." + fieldAt(*field.nested, within % field.elementWidth());
+    return name;
   }
-  return false;
+  return "?" + std::to_string(offset);
 }
 
-// The record's own text fields in walk order, "Key/width" (a list "Key/NxK"),
-// a reserved text "@offset/width", and a nested record that holds text as
-// "Key(Type)"; nested records without text and skipped fields are left out.
-std::string vbWalk(const RecordDesc &record) {
-  std::string out;
-  for (const auto &field : record) {
-    std::string item;
-    if (field.kind == FieldKind::Text) {
-      item = std::string(field.key) + "/" + std::to_string(field.elementWidth());
-      if (field.isList()) item += "x" + std::to_string(field.count);
-    } else if (field.kind == FieldKind::ReservedText) {
-      item = "@" + std::to_string(field.offset) + "/" + std::to_string(field.width);
-    } else if (field.kind == FieldKind::Nested && !(field.flags & records::kFieldVbSkip) && holdsText(*field.nested)) {
-      item = std::string(field.key) + "(" + field.nested->name + ")";
+// The texts the real conversion rewrites, in offset order, each as
+// "field/width", the elements of a text list together as "field/widthxK".
+// Found by converting a record of blanks (a text of blanks becomes all NULs,
+// other bytes stay blank) and one of letters (a full text keeps all but its
+// last byte, which becomes its NUL); a byte changed otherwise shows as "!offset".
+std::string convertedTexts(const RecordDesc &record) {
+  std::vector<char> blanks(record.size, ' '), letters(record.size, 'x');
+  zvvb::ConvertRecord(record, blanks.data(), 1);
+  zvvb::ConvertRecord(record, letters.data(), 1);
+  struct Text {
+    std::string name;
+    uint32_t width, count;
+  };
+  std::vector<Text> texts;
+  std::string changed;
+  for (uint32_t at = 0; at < record.size;) {
+    if (blanks[at] != '\0') {
+      if (blanks[at] != ' ' || letters[at] != 'x') changed += " !" + std::to_string(at);
+      ++at;
+      continue;
     }
-    if (item.empty()) continue;
-    if (!out.empty()) out += " ";
-    out += item;
+    uint32_t end = at;
+    while (end + 1 < record.size && letters[end] != '\0') ++end;
+    const std::string name = fieldAt(record, at);
+    const std::string list = name.back() == ']' ? name.substr(0, name.rfind('[')) : "";
+    const uint32_t width = end + 1 - at;
+    if (!list.empty() && !texts.empty() && texts.back().name == list && texts.back().width == width)
+      ++texts.back().count;
+    else
+      texts.push_back({list.empty() ? name : list, width, 1});
+    at = end + 1;
   }
-  return out;
+  std::string out;
+  for (const Text &t : texts) {
+    if (!out.empty()) out += " ";
+    out += t.name + "/" + std::to_string(t.width);
+    if (t.count > 1) out += "x" + std::to_string(t.count);
+  }
+  return out + changed;
 }
 
-TEST(ConfigRecords, TextFieldsAsTheVisualBasicConversionWalksThem) {
+// The figures to update when a text field is added to a configuration record.
+TEST(ConfigRecords, TextsTheVisualBasicConversionRewrites) {
   static const struct {
     const RecordDesc &record;
     const char *expected;
@@ -54,7 +82,10 @@ TEST(ConfigRecords, TextFieldsAsTheVisualBasicConversionWalksThem) {
        "Name/60 @68/16 ConferenceSysop/28 EchoTag/64 ReplyToAddress/72 Distribution/72 DefaultFromAddress/72"},
       {records::describe<records::ConfPaths>(),
        "Display/260 Bulletin/260 Help/260 Menu/260 Questionnaire/260 MsgDatabase/260 Attach/260"},
-      {records::describe<records::FullConfDesc>(), "Public(ConfDesc) Paths(ConfPaths)"},
+      {records::describe<records::FullConfDesc>(),
+       "Public.Name/60 Public.@68/16 Public.ConferenceSysop/28 Public.EchoTag/64 Public.ReplyToAddress/72 "
+       "Public.Distribution/72 Public.DefaultFromAddress/72 Paths.Display/260 Paths.Bulletin/260 Paths.Help/260 "
+       "Paths.Menu/260 Paths.Questionnaire/260 Paths.MsgDatabase/260 Paths.Attach/260"},
       {records::describe<records::ShortConfDesc>(), "Name/60"},
       {records::describe<records::ConferenceGroup>(), "Name/32"},
       {records::describe<records::Door>(), "Name/40 Batch/16 Display/16"},
@@ -84,17 +115,24 @@ TEST(ConfigRecords, TextFieldsAsTheVisualBasicConversionWalksThem) {
       {records::describe<records::ServerTimeouts>(), "@48/76"},
       {records::describe<records::Rigvane>(),
        "BBSName/52 SysopName/28 City/32 Phone/28 FirstCall/28 PacketId/12 NewUserSecurity/24 DefaultExt/4 "
-       "ThumbnailFile/16 OldDoorPath/260 DateFormat/24 TimeFormat/24 DefaultDomain/64 @644/12 "
-       "TelnetConfig(TelnetServerConfig) FTPConfig(FtpServerConfig) POP3Config(Pop3ServerConfig) @1072/32 @1104/32 "
-       "NNTPConfig(NntpServerConfig) SMTPConfig(SmtpServerConfig) HttpdConfig(HttpServerConfig) "
-       "Timeouts(ServerTimeouts) BuildDate/16 DomainName/64"},
+       "ThumbnailFile/16 OldDoorPath/260 DateFormat/24 TimeFormat/24 DefaultDomain/64 @644/12 TelnetConfig.@56/72 "
+       "FTPConfig.@84/44 POP3Config.@64/64 @1072/32 @1104/32 NNTPConfig.@48/80 SMTPConfig.smarthost/52 "
+       "SMTPConfig.MAPSRBLServer/52 HttpdConfig.@92/20 Timeouts.@48/76 BuildDate/16 DomainName/64"},
       {records::describe<records::FullRigvane>(),
-       "Public(Rigvane) FileDatabasePath/260 UserDatabasePath/260 DefaultConferencePaths(ConfPaths) "
-       "SystemPassword/20 RigvanePassword/20 LanguagePath/260 BatchFilePath/260"},
+       "Public.BBSName/52 Public.SysopName/28 Public.City/32 Public.Phone/28 Public.FirstCall/28 Public.PacketId/12 "
+       "Public.NewUserSecurity/24 Public.DefaultExt/4 Public.ThumbnailFile/16 Public.OldDoorPath/260 "
+       "Public.DateFormat/24 Public.TimeFormat/24 Public.DefaultDomain/64 Public.@644/12 Public.TelnetConfig.@56/72 "
+       "Public.FTPConfig.@84/44 Public.POP3Config.@64/64 Public.@1072/32 Public.@1104/32 Public.NNTPConfig.@48/80 "
+       "Public.SMTPConfig.smarthost/52 Public.SMTPConfig.MAPSRBLServer/52 Public.HttpdConfig.@92/20 "
+       "Public.Timeouts.@48/76 Public.BuildDate/16 Public.DomainName/64 FileDatabasePath/260 UserDatabasePath/260 "
+       "DefaultConferencePaths.Display/260 DefaultConferencePaths.Bulletin/260 DefaultConferencePaths.Help/260 "
+       "DefaultConferencePaths.Menu/260 DefaultConferencePaths.Questionnaire/260 "
+       "DefaultConferencePaths.MsgDatabase/260 DefaultConferencePaths.Attach/260 SystemPassword/20 "
+       "RigvanePassword/20 LanguagePath/260 BatchFilePath/260"},
   };
   for (const auto &c : cases) {
-    EXPECT_EQ(c.expected, vbWalk(c.record)) << c.record.name << ": text fields got \"" << vbWalk(c.record)
-                                            << "\", expected \"" << c.expected << "\"";
+    const std::string got = convertedTexts(c.record);
+    EXPECT_EQ(c.expected, got) << c.record.name << ": texts converted";
   }
 }
 

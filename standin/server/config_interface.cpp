@@ -5,6 +5,9 @@
 // A connection's calls are accepted only after a login digest made from its
 // challenge and the password the test set ("config password P"); until then
 // (and always when no password was set) they are refused with 5.
+// The procedures are those of zvrig/procedures.def, by their names; each
+// has a row in kServed saying how it reads its request and answers, with
+// this server's own wire code. A number past the list is refused with 1745.
 //
 // Connection interface 9c1e5a70-2f4b-4d1a-9e1b-5a0c3d7e6f21 v1.0:
 //   0 Connect([out] context handle)
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "channel.h"
+#include "procedures.h"
 #include "records.h"
 #include "served_interface.h"
 
@@ -246,23 +250,157 @@ RPC_SERVER_INTERFACE connection_interface = {
 
 // ---- the configuration interface ----
 
-// Which list the list-shaped procedures work on.
-Kind kindOf(unsigned procedure) {
-  switch (procedure) {
-    case 15: case 16: case 17: case 18: case 19: case 20: return kComputers;
-    case 21: case 22: case 23: case 24: case 25: case 26: return kProfiles;
-    case 27: case 28: case 29: case 30: return kConfs;
-    case 31: case 32: case 33: return kConfGroups;
-    case 36: case 37: case 38: case 39: return kAreas;
-    case 40: case 41: case 42: case 43: case 44: case 45: return kVolumes;
-    case 46: case 47: case 48: return kFileGroups;
-    case 51: case 52: case 53: case 54: case 55: return kDoors;
-    case 56: case 57: case 58: case 59: return kLanguages;
-    case 60: case 61: case 62: case 63: case 64: case 65: return kModems;
-    case 66: case 67: case 68: return kNodes;
-    default: return kGroupNames;
+// What a procedure reads from its request and answers, as this server keeps
+// the configuration. Every reply but GetFlags's ends with the status 0.
+enum class Shape : uint8_t {
+  Login,         // answered by Dispatch, before the connection is logged in
+  CheckPath,     // text, long
+  CreateGroup,   // name -> the new group's index
+  RemoveGroup,   // name
+  CloneGroup,    // long, name -> the new group's index
+  Count,         // -> the list's length
+  GroupNames,    // count -> count, width, the first count names
+  Names,         // first, count -> count, width, the names
+  GetFlags,      // kind, object -> the flags, no status
+  GetManyFlags,  // kind, objects[], count -> count, the flags
+  SetFlags,      // kind, object, flags
+  SetManyFlags,  // kind, objects[], flags[], count
+  GetGroupFlags, // object, count -> count, the object's flags in each group
+  SetGroupFlags, // object, flags[], count
+  GetMain,       // -> the main configuration
+  UpdateMain,    // the main configuration -> the server's version
+  Records,       // first, count -> count, the records
+  ShortRecords,  // first, count -> count, {id, name} of each
+  GetRecord,     // index -> the record
+  Add,           // record -> its index
+  AddInOut,      // record -> the server's version, its index
+  Update,        // index, record
+  UpdateInOut,   // index, record -> the server's version
+  Remove,        // index
+  SetCount,      // count: the list cut or padded with zeroed records
+  GetBits,       // first, count -> count, the bytes
+  SetBits,       // first, count, bytes[]
+  DomainVar,     // four texts, kept as "domainvar a b c d"
+  FileVar,       // four texts, kept as "filevar a b c d"
+  Reload,
+  FindFirst,     // path -> find data, handle
+  FindNext,      // handle -> find data
+  FindClose,     // handle
+};
+
+struct Served {
+  uint32_t procedure;
+  Shape shape;
+  Kind kind = kKinds;  // the list it works on; kKinds for none
+  uint32_t width = 0;  // Names, GroupNames, ShortRecords: the name's width
+  uint32_t size = 0;   // ShortRecords: the short record's size
+};
+
+// One row for every procedure of zvrig/procedures.def, keyed by its name.
+constexpr Served kServed[] = {
+    {zvrig::procedure::RvLogin, Shape::Login},
+    {zvrig::procedure::RvCheckPath, Shape::CheckPath},
+    {zvrig::procedure::RvCreateGroup, Shape::CreateGroup, kGroupNames},
+    {zvrig::procedure::RvRemoveGroup, Shape::RemoveGroup, kGroupNames},
+    {zvrig::procedure::RvCloneGroup, Shape::CloneGroup, kGroupNames},
+    {zvrig::procedure::RvGetGroupCount, Shape::Count, kGroupNames},
+    {zvrig::procedure::RvGetGroupNames, Shape::GroupNames, kGroupNames, 24},
+    {zvrig::procedure::RvGetObjectFlags, Shape::GetFlags},
+    {zvrig::procedure::RvGetMultipleObjectFlags, Shape::GetManyFlags},
+    {zvrig::procedure::RvSetObjectFlags, Shape::SetFlags},
+    {zvrig::procedure::RvSetMultipleObjectFlags, Shape::SetManyFlags},
+    {zvrig::procedure::RvGetObjectFlagsInGroups, Shape::GetGroupFlags},
+    {zvrig::procedure::RvSetObjectFlagsInGroups, Shape::SetGroupFlags},
+    {zvrig::procedure::RvGetRigvane, Shape::GetMain},
+    {zvrig::procedure::RvUpdateRigvane, Shape::UpdateMain},
+    {zvrig::procedure::RvGetComputerConfigCount, Shape::Count, kComputers},
+    {zvrig::procedure::RvGetComputerConfigNames, Shape::Names, kComputers, 16},
+    {zvrig::procedure::RvGetComputerConfigs, Shape::Records, kComputers},
+    {zvrig::procedure::RvAddComputerConfig, Shape::Add, kComputers},
+    {zvrig::procedure::RvUpdateComputerConfig, Shape::Update, kComputers},
+    {zvrig::procedure::RvRemoveComputerConfig, Shape::Remove, kComputers},
+    {zvrig::procedure::RvGetSecurityProfileCount, Shape::Count, kProfiles},
+    {zvrig::procedure::RvGetSecurityProfileNames, Shape::Names, kProfiles, 24},
+    {zvrig::procedure::RvGetSecurityProfiles, Shape::Records, kProfiles},
+    {zvrig::procedure::RvAddSecurityProfile, Shape::Add, kProfiles},
+    {zvrig::procedure::RvUpdateSecurityProfile, Shape::Update, kProfiles},
+    {zvrig::procedure::RvRemoveSecurityProfile, Shape::Remove, kProfiles},
+    {zvrig::procedure::RvGetShortConfDescs, Shape::ShortRecords, kConfs, 60, sizeof(records::ShortConfDesc)},
+    {zvrig::procedure::RvGetConfDescs, Shape::Records, kConfs},
+    {zvrig::procedure::RvSetConferenceCount, Shape::SetCount, kConfs},
+    {zvrig::procedure::RvUpdateConfDesc, Shape::UpdateInOut, kConfs},
+    {zvrig::procedure::RvGetConferenceGroups, Shape::Records, kConfGroups},
+    {zvrig::procedure::RvSetConferenceGroupCount, Shape::SetCount, kConfGroups},
+    {zvrig::procedure::RvUpdateConferenceGroup, Shape::UpdateInOut, kConfGroups},
+    {zvrig::procedure::RvGetConferenceGroupBits, Shape::GetBits, kConfGroups},
+    {zvrig::procedure::RvSetConferenceGroupBits, Shape::SetBits, kConfGroups},
+    {zvrig::procedure::RvGetShortFileAreas, Shape::ShortRecords, kAreas, 32, sizeof(records::ShortFileArea)},
+    {zvrig::procedure::RvGetFileAreas, Shape::Records, kAreas},
+    {zvrig::procedure::RvSetFileAreaCount, Shape::SetCount, kAreas},
+    {zvrig::procedure::RvUpdateFileArea, Shape::UpdateInOut, kAreas},
+    {zvrig::procedure::RvGetFileVolumeCount, Shape::Count, kVolumes},
+    {zvrig::procedure::RvGetFileVolumeNames, Shape::Names, kVolumes, 16},
+    {zvrig::procedure::RvGetFileVolumes, Shape::Records, kVolumes},
+    {zvrig::procedure::RvAddFileVolume, Shape::AddInOut, kVolumes},
+    {zvrig::procedure::RvUpdateFileVolume, Shape::UpdateInOut, kVolumes},
+    {zvrig::procedure::RvRemoveFileVolume, Shape::Remove, kVolumes},
+    {zvrig::procedure::RvGetFileGroups, Shape::Records, kFileGroups},
+    {zvrig::procedure::RvSetFileGroupCount, Shape::SetCount, kFileGroups},
+    {zvrig::procedure::RvUpdateFileGroup, Shape::UpdateInOut, kFileGroups},
+    {zvrig::procedure::RvGetFileGroupBits, Shape::GetBits, kFileGroups},
+    {zvrig::procedure::RvSetFileGroupBits, Shape::SetBits, kFileGroups},
+    {zvrig::procedure::RvGetDoorNames, Shape::Names, kDoors, 40},
+    {zvrig::procedure::RvGetDoors, Shape::Records, kDoors},
+    {zvrig::procedure::RvAddDoor, Shape::AddInOut, kDoors},
+    {zvrig::procedure::RvUpdateDoor, Shape::Update, kDoors},
+    {zvrig::procedure::RvRemoveDoor, Shape::Remove, kDoors},
+    {zvrig::procedure::RvGetLanguages, Shape::Records, kLanguages},
+    {zvrig::procedure::RvAddLanguage, Shape::Add, kLanguages},
+    {zvrig::procedure::RvUpdateLanguage, Shape::Update, kLanguages},
+    {zvrig::procedure::RvRemoveLanguage, Shape::Remove, kLanguages},
+    {zvrig::procedure::RvGetModemCount, Shape::Count, kModems},
+    {zvrig::procedure::RvGetShortModemProfiles, Shape::ShortRecords, kModems, 32,
+     sizeof(records::ShortModemProfile)},
+    {zvrig::procedure::RvGetModemProfile, Shape::GetRecord, kModems},
+    {zvrig::procedure::RvAddModemProfile, Shape::Add, kModems},
+    {zvrig::procedure::RvUpdateModemProfile, Shape::Update, kModems},
+    {zvrig::procedure::RvRemoveModemProfile, Shape::Remove, kModems},
+    {zvrig::procedure::RvGetNodeConfigs, Shape::Records, kNodes},
+    {zvrig::procedure::RvUpdateNodeConfig, Shape::Update, kNodes},
+    {zvrig::procedure::RvGetNodeConfigCount, Shape::Count, kNodes},
+    {zvrig::procedure::RvSetDomainConfigVar, Shape::DomainVar},
+    {zvrig::procedure::RvSetConfigFileVar, Shape::FileVar},
+    {zvrig::procedure::RvReloadDomainConfig, Shape::Reload},
+    {zvrig::procedure::RvFindFirstFile, Shape::FindFirst},
+    {zvrig::procedure::RvFindNextFile, Shape::FindNext},
+    {zvrig::procedure::RvFindClose, Shape::FindClose},
+};
+
+constexpr size_t kNoRow = sizeof kServed / sizeof kServed[0];
+
+// The row of each procedure number; kNoRow where none is, or where two are.
+struct RowsByNumber {
+  size_t row[zvrig::kProcedureCount];
+};
+constexpr RowsByNumber rowsByNumber() {
+  RowsByNumber rows{};
+  for (size_t n = 0; n < zvrig::kProcedureCount; ++n) rows.row[n] = kNoRow;
+  size_t seen[zvrig::kProcedureCount] = {};
+  for (size_t i = 0; i < kNoRow; ++i) {
+    const uint32_t n = kServed[i].procedure;
+    rows.row[n] = seen[n]++ == 0 ? i : kNoRow;
   }
+  return rows;
 }
+constexpr RowsByNumber kRows = rowsByNumber();
+
+constexpr uint32_t firstProcedureWithoutOneRow() {
+  for (uint32_t n = 0; n < zvrig::kProcedureCount; ++n)
+    if (kRows.row[n] == kNoRow) return n;
+  return zvrig::kProcedureCount;
+}
+static_assert(firstProcedureWithoutOneRow() == zvrig::kProcedureCount,
+              "a procedure of zvrig/procedures.def has no row in kServed, or two");
 
 void recordWrite(Kind kind, int32_t index, const Bytes &record) {
   written.push_back(std::string(kKindNames[kind]) + " " + std::to_string(index) + " " + Hex(record.data(), record.size()));
@@ -276,17 +414,27 @@ Bytes serverVersion(Bytes record) {
   return record;
 }
 
-Bytes shortForm(Kind kind, const Bytes &record) {
-  Bytes s(kind == kConfs ? 68 : 36, 0);
+// A record's short form: its first four bytes (the id) and its name.
+Bytes shortForm(const List &l, const Bytes &record, const Served &row) {
+  Bytes s(row.size, 0);
   std::memcpy(s.data(), record.data(), 4);
-  const List &l = lists[kind];
-  std::memcpy(s.data() + 4, record.data() + l.nameOffset, s.size() == 68 ? 60 : 32);
+  std::memcpy(s.data() + 4, record.data() + l.nameOffset, row.width);
   return s;
 }
 
-void handle(unsigned procedure, Cursor &in, Reply &out, Connection &connection) {
-  Kind kind = kindOf(procedure);
-  List &l = lists[kind];
+int32_t &flagsOf(int32_t kind, int32_t object) { return objectFlags[uint64_t(uint32_t(kind)) << 32 | uint32_t(object)]; }
+int32_t &groupFlagsOf(uint32_t group, int32_t object) { return flagsOf(int32_t(0x1000 + group), object); }
+
+int32_t longAt(const Bytes &values, size_t i) {
+  int32_t v;
+  std::memcpy(&v, &values[4 * i], 4);
+  return v;
+}
+
+void handle(const Served &row, Cursor &in, Reply &out) {
+  static List none;  // of the procedures that work on no list
+  List &l = row.kind < kKinds ? lists[row.kind] : none;
+  const uint32_t alignment = row.kind == kLanguages ? 1 : 4;
   auto at = [&](int32_t index) -> Bytes & {
     if (index < 0 || static_cast<size_t>(index) >= l.records.size()) fail(ERROR_INVALID_INDEX);
     return l.records[index];
@@ -295,98 +443,148 @@ void handle(unsigned procedure, Cursor &in, Reply &out, Connection &connection) 
     if (first < 0 || count < 0 || static_cast<size_t>(first) + count > l.records.size())
       fail(ERROR_INVALID_INDEX);
   };
-  (void)connection;
-  switch (procedure) {
-    case 1: in.text(); in.u32(); break;
-    case 2: l.records.push_back(named(24, 0, in.text().c_str())); out.u32(int32_t(l.records.size()) - 1); break;
-    case 3: { const std::string name = in.text();
+  auto findData = [&](const char *name) {
+    records::WIN32_FIND_DATAA find = {};
+    find.dwFileAttributes = 0x20;
+    find.nFileSizeLow = 1234;
+    std::strcpy(find.cFileName, name);
+    std::strcpy(find.cAlternateFileName, "SHORT.TXT");
+    out.bytes(Bytes(reinterpret_cast<uint8_t *>(&find), reinterpret_cast<uint8_t *>(&find) + 318));
+  };
+  auto searchHandle = [&] {
+    const int32_t handle = in.u32();
+    if (handle < 100 || handle >= nextFind) fail(ERROR_INVALID_HANDLE);
+  };
+  switch (row.shape) {
+    case Shape::Login: break;  // never reached: Dispatch answers it
+    case Shape::CheckPath: in.text(); in.u32(); break;
+    case Shape::CreateGroup:
+      l.records.push_back(named(24, 0, in.text().c_str()));
+      out.u32(int32_t(l.records.size()) - 1);
+      break;
+    case Shape::RemoveGroup: {
+      const std::string name = in.text();
       for (size_t i = 0; i < l.records.size(); ++i)
-        if (name == reinterpret_cast<const char *>(l.records[i].data())) { l.records.erase(l.records.begin() + i); break; }
-      break; }
-    case 4: in.u32(); l.records.push_back(named(24, 0, in.text().c_str())); out.u32(int32_t(l.records.size()) - 1); break;
-    case 5: case 15: case 21: case 40: case 60: case 68: out.u32(int32_t(l.records.size())); break;
-    case 6: case 16: case 22: case 41: case 51: {
-      const int32_t first = procedure == 6 ? 0 : in.u32();
+        if (name == reinterpret_cast<const char *>(l.records[i].data())) {
+          l.records.erase(l.records.begin() + i);
+          break;
+        }
+      break;
+    }
+    case Shape::CloneGroup:
+      in.u32();
+      l.records.push_back(named(24, 0, in.text().c_str()));
+      out.u32(int32_t(l.records.size()) - 1);
+      break;
+    case Shape::Count: out.u32(int32_t(l.records.size())); break;
+    case Shape::GroupNames:
+    case Shape::Names: {
+      const int32_t first = row.shape == Shape::GroupNames ? 0 : in.u32();
       const int32_t count = in.u32();
       range(first, count);
       out.u32(count);
-      out.u32(procedure == 6 ? 24 : procedure == 51 ? 40 : procedure == 22 ? 24 : 16);
-      const uint32_t width = procedure == 6 ? 24 : procedure == 51 ? 40 : procedure == 22 ? 24 : 16;
+      out.u32(int32_t(row.width));
       for (int32_t i = 0; i < count; ++i) {
         const Bytes &r = l.records[first + i];
-        out.bytes(Bytes(r.begin() + l.nameOffset, r.begin() + l.nameOffset + width));
+        out.bytes(Bytes(r.begin() + l.nameOffset, r.begin() + l.nameOffset + row.width));
       }
       break;
     }
-    case 7: { const int32_t a = in.u32(), b = in.u32(); out.u32(objectFlags[uint64_t(uint32_t(a)) << 32 | uint32_t(b)]); return; }
-    case 8: { const int32_t a = in.u32(); Bytes objects = in.array(4); const int32_t n = in.u32();
+    case Shape::GetFlags: {
+      const int32_t kind = in.u32(), object = in.u32();
+      out.u32(flagsOf(kind, object));
+      return;
+    }
+    case Shape::GetManyFlags: {
+      const int32_t kind = in.u32();
+      const Bytes objects = in.array(4);
+      const int32_t n = in.u32();
+      if (n > 0 && objects.size() < 4 * size_t(n)) fail(RPC_X_BAD_STUB_DATA);
       out.u32(n);
-      for (int32_t i = 0; i < n; ++i) { int32_t o; std::memcpy(&o, &objects[4 * i], 4); out.u32(objectFlags[uint64_t(uint32_t(a)) << 32 | uint32_t(o)]); }
-      break; }
-    case 9: { const int32_t a = in.u32(), b = in.u32(); objectFlags[uint64_t(uint32_t(a)) << 32 | uint32_t(b)] = in.u32(); break; }
-    case 10: { const int32_t a = in.u32(); Bytes objects = in.array(4), flags = in.array(4); in.u32();
-      for (size_t i = 0; i + 4 <= objects.size() && i + 4 <= flags.size(); i += 4) {
-        int32_t o, f; std::memcpy(&o, &objects[i], 4); std::memcpy(&f, &flags[i], 4);
-        objectFlags[uint64_t(uint32_t(a)) << 32 | uint32_t(o)] = f; }
-      break; }
-    case 11: { const int32_t o = in.u32(); const int32_t n = in.u32(); out.u32(n);
-      for (int32_t g = 0; g < n; ++g) out.u32(objectFlags[uint64_t(0x1000 + g) << 32 | uint32_t(o)]);
-      break; }
-    case 12: { const int32_t o = in.u32(); Bytes flags = in.array(4); in.u32();
-      for (size_t g = 0; g + 4 <= flags.size(); g += 4) { int32_t f; std::memcpy(&f, &flags[g], 4); objectFlags[uint64_t(0x1000 + g / 4) << 32 | uint32_t(o)] = f; }
-      break; }
-    case 13: out.bytes(rigvane); break;
-    case 14: {
-      const Bytes received = in.block(4912);
+      for (int32_t i = 0; i < n; ++i) out.u32(flagsOf(kind, longAt(objects, size_t(i))));
+      break;
+    }
+    case Shape::SetFlags: {
+      const int32_t kind = in.u32(), object = in.u32();
+      flagsOf(kind, object) = in.u32();
+      break;
+    }
+    case Shape::SetManyFlags: {
+      const int32_t kind = in.u32();
+      const Bytes objects = in.array(4), flags = in.array(4);
+      in.u32();
+      for (size_t i = 0; 4 * i + 4 <= objects.size() && 4 * i + 4 <= flags.size(); ++i)
+        flagsOf(kind, longAt(objects, i)) = longAt(flags, i);
+      break;
+    }
+    case Shape::GetGroupFlags: {
+      const int32_t object = in.u32(), n = in.u32();
+      out.u32(n);
+      for (int32_t g = 0; g < n; ++g) out.u32(groupFlagsOf(uint32_t(g), object));
+      break;
+    }
+    case Shape::SetGroupFlags: {
+      const int32_t object = in.u32();
+      const Bytes flags = in.array(4);
+      in.u32();
+      for (size_t g = 0; 4 * g + 4 <= flags.size(); ++g) groupFlagsOf(uint32_t(g), object) = longAt(flags, g);
+      break;
+    }
+    case Shape::GetMain: out.bytes(rigvane); break;
+    case Shape::UpdateMain: {
+      const Bytes received = in.block(uint32_t(rigvane.size()));
       written.push_back("rigvane 0 " + Hex(received.data(), received.size()));
       rigvane = serverVersion(received);
       out.bytes(rigvane);
       break;
     }
-    case 17: case 23: case 28: case 31: case 37: case 42: case 46: case 52: case 56: case 66:
-    case 27: case 36: case 61: {
+    case Shape::Records:
+    case Shape::ShortRecords: {
       const int32_t first = in.u32(), count = in.u32();
       range(first, count);
       out.u32(count);
-      if (procedure != 56) out.align(4);
       for (int32_t i = 0; i < count; ++i) {
         const Bytes &r = l.records[first + i];
-        out.bytes(procedure == 27 || procedure == 36 || procedure == 61 ? shortForm(kind, r) : r);
+        out.bytes(row.shape == Shape::ShortRecords ? shortForm(l, r, row) : r);
       }
       break;
     }
-    case 18: case 24: case 43: case 53: case 57: case 63: {
-      const Bytes received = in.block(l.size, kind == kLanguages ? 1 : 4);
+    case Shape::GetRecord: out.bytes(at(in.u32())); break;
+    case Shape::Add:
+    case Shape::AddInOut: {
+      const Bytes received = in.block(l.size, alignment);
       const Bytes r = serverVersion(received);
       l.records.push_back(r);
-      recordWrite(kind, int32_t(l.records.size()) - 1, received);
-      if (procedure == 43 || procedure == 53) out.bytes(r);
+      recordWrite(row.kind, int32_t(l.records.size()) - 1, received);
+      if (row.shape == Shape::AddInOut) out.bytes(r);
       out.u32(int32_t(l.records.size()) - 1);
       break;
     }
-    case 19: case 25: case 30: case 33: case 39: case 44: case 48: case 54: case 58: case 64: case 67: {
+    case Shape::Update:
+    case Shape::UpdateInOut: {
       const int32_t index = in.u32();
-      const Bytes received = in.block(l.size, kind == kLanguages ? 1 : 4);
+      const Bytes received = in.block(l.size, alignment);
       const Bytes r = serverVersion(received);
       at(index) = r;
-      recordWrite(kind, index, received);
-      if (procedure == 30 || procedure == 33 || procedure == 39 || procedure == 44 || procedure == 48) out.bytes(r);
+      recordWrite(row.kind, index, received);
+      if (row.shape == Shape::UpdateInOut) out.bytes(r);
       break;
     }
-    case 20: case 26: case 45: case 55: case 59: case 65: {
+    case Shape::Remove: {
       const int32_t index = in.u32();
       at(index);
       l.records.erase(l.records.begin() + index);
       break;
     }
-    case 29: case 32: case 38: case 47: l.records.resize(size_t(std::max(0, in.u32())), Bytes(l.size, 0)); break;
-    case 34: case 49: case 35: case 50: {
-      std::vector<uint8_t> &bits = procedure < 40 ? confGroupBits : fileGroupBits;
+    case Shape::SetCount: l.records.resize(size_t(std::max(0, in.u32())), Bytes(l.size, 0)); break;
+    case Shape::GetBits:
+    case Shape::SetBits: {
+      std::vector<uint8_t> &bits = row.kind == kConfGroups ? confGroupBits : fileGroupBits;
       const int32_t first = in.u32(), count = in.u32();
       if (first < 0 || count < 0) fail(ERROR_INVALID_INDEX);
       if (bits.size() < size_t(first) + count) bits.resize(size_t(first) + count, 0);
-      if (procedure == 35 || procedure == 50) {
-        Bytes b = in.array(1);
+      if (row.shape == Shape::SetBits) {
+        const Bytes b = in.array(1);
         std::copy(b.begin(), b.end(), bits.begin() + first);
       } else {
         out.u32(count);
@@ -394,36 +592,39 @@ void handle(unsigned procedure, Cursor &in, Reply &out, Connection &connection) 
       }
       break;
     }
-    case 62: { const int32_t index = in.u32(); out.bytes(at(index)); break; }
-    case 69: case 70: {
-      std::string line = procedure == 69 ? "domainvar" : "filevar";
+    case Shape::DomainVar:
+    case Shape::FileVar: {
+      std::string line = row.shape == Shape::DomainVar ? "domainvar" : "filevar";
       for (int i = 0; i < 4; ++i) line += " " + in.text();
       written.push_back(line);
       break;
     }
-    case 71: break;
-    case 72: case 73: {
-      int32_t handle = 0;
-      std::string name;
-      if (procedure == 72) { name = in.text(); handle = nextFind++; name = "first.txt"; }
-      else { handle = in.u32(); if (handle < 100 || handle >= nextFind) fail(ERROR_INVALID_HANDLE); name = "second.txt"; }
-      records::WIN32_FIND_DATAA find = {};
-      find.dwFileAttributes = 0x20;
-      find.nFileSizeLow = 1234;
-      std::strcpy(find.cFileName, name.c_str());
-      std::strcpy(find.cAlternateFileName, "SHORT.TXT");
-      out.bytes(Bytes(reinterpret_cast<uint8_t *>(&find), reinterpret_cast<uint8_t *>(&find) + 318));
-      if (procedure == 72) out.u32(handle);
+    case Shape::Reload: break;
+    case Shape::FindFirst:
+      in.text();
+      findData("first.txt");
+      out.u32(nextFind++);
       break;
-    }
-    case 74: { const int32_t handle = in.u32(); if (handle < 100 || handle >= nextFind) fail(ERROR_INVALID_HANDLE); break; }
-    default: fail(RPC_S_PROCNUM_OUT_OF_RANGE);
+    case Shape::FindNext:
+      searchHandle();
+      findData("second.txt");
+      break;
+    case Shape::FindClose: searchHandle(); break;
   }
   out.u32(0);
 }
 
+// Every number a request can carry (16 bits) has an entry. Wine's run time
+// answers a number past the table with a fault, but then calls the table's
+// entry at that number all the same, past its end: that call never finished,
+// and stopping the server waited for it. So Dispatch refuses the numbers
+// past procedures.def's itself, as a run time would.
+constexpr size_t kDispatchEntries = 0x10000;
+
 void __RPC_STUB Dispatch(PRPC_MESSAGE message) {
   const unsigned procedure = message->ProcNum & 0x7fff;
+  if (procedure >= zvrig::kProcedureCount) RpcRaiseException(RPC_S_PROCNUM_OUT_OF_RANGE);
+  const Served &row = kServed[kRows.row[procedure]];
   const auto *p = static_cast<const uint8_t *>(message->Buffer);
   if (message->BufferLength < 20) RpcRaiseException(RPC_X_BAD_STUB_DATA);
   ReportCall(kName, std::to_string(procedure), {Hex(p + 20, message->BufferLength - 20)});
@@ -436,14 +637,14 @@ void __RPC_STUB Dispatch(PRPC_MESSAGE message) {
     Connection *connection = connectionOf(p);
     if (connection == nullptr) fail(RPC_X_SS_CONTEXT_MISMATCH);
     Cursor in{p, message->BufferLength, 20};
-    if (procedure == 0) {
+    if (row.shape == Shape::Login) {
       const std::string digest = in.text();
       connection->loggedIn = !password.empty() && digest == digestFor(connection->challenge + password);
       out.u32(connection->loggedIn ? 0 : ERROR_ACCESS_DENIED);
     } else if (!connection->loggedIn) {
       fail(ERROR_ACCESS_DENIED);
     } else {
-      handle(procedure, in, out, *connection);
+      handle(row, in, out);
     }
   } catch (const Refusal &refusal) {
     refused = refusal.status;
@@ -452,8 +653,8 @@ void __RPC_STUB Dispatch(PRPC_MESSAGE message) {
   send(message, out);
 }
 
-std::vector<RPC_DISPATCH_FUNCTION> config_functions(75, Dispatch);
-RPC_DISPATCH_TABLE config_table = {75, nullptr, 0};
+std::vector<RPC_DISPATCH_FUNCTION> config_functions(kDispatchEntries, Dispatch);
+RPC_DISPATCH_TABLE config_table = {kDispatchEntries, nullptr, 0};
 RPC_SERVER_INTERFACE config_interface = {
     sizeof(RPC_SERVER_INTERFACE),
     {{0x69548f10, 0x54dd, 0x11ce, {0x96, 0xca, 0x00, 0x80, 0x13, 0x87, 0x25, 0x3e}}, {1, 0}},

@@ -3,6 +3,8 @@
 // the exports and look at what the server received.
 #include <windows.h>
 
+#include <oleauto.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -207,24 +209,108 @@ TEST_F(Zvrig, FindFiles) {
   EXPECT_FALSE(RvFindClose(7));
 }
 
-TEST_F(Zvrig, NegativeOrOversizedCountsAreRefusedBeforeAnythingIsSent) {
-  records::Door doors[1];
-  char names[1][40];
+// An export that takes a count, called with first 0 (where it has one) and
+// the caller's buffer; true when it succeeded.
+struct CountCall {
+  std::string name;
+  std::function<bool(LONG count, void *buffer)> call;
+};
+
+template <typename T>
+CountCall listCall(const char *name, BOOL(WINAPI *list)(LONG, LONG, T *)) {
+  return {name, [list](LONG count, void *buffer) { return list(0, count, static_cast<T *>(buffer)) != FALSE; }};
+}
+
+// Every export whose count sizes the caller's buffer.
+std::vector<CountCall> countCalls() {
+  std::vector<CountCall> calls = {
+      {"RvGetMultipleObjectFlags",
+       [](LONG count, void *buffer) {
+         return RvGetMultipleObjectFlags(1, static_cast<LONG *>(buffer), count, static_cast<LONG *>(buffer)) != FALSE;
+       }},
+      {"RvSetMultipleObjectFlags",
+       [](LONG count, void *buffer) {
+         return RvSetMultipleObjectFlags(1, static_cast<LONG *>(buffer), static_cast<LONG *>(buffer), count) != FALSE;
+       }},
+      listCall("RvGetComputerConfigNames", RvGetComputerConfigNames),
+      listCall("RvGetComputerConfigs", RvGetComputerConfigs),
+      listCall("RvGetSecurityProfileNames", RvGetSecurityProfileNames),
+      listCall("RvGetSecurityProfiles", RvGetSecurityProfiles),
+      listCall("RvGetShortConfDescs", RvGetShortConfDescs),
+      listCall("RvGetConfDescs", RvGetConfDescs),
+      listCall("RvGetConferenceGroups", RvGetConferenceGroups),
+      listCall("RvGetConferenceGroupBits", RvGetConferenceGroupBits),
+      listCall("RvSetConferenceGroupBits", RvSetConferenceGroupBits),
+      listCall("RvGetShortFileAreas", RvGetShortFileAreas),
+      listCall("RvGetFileAreas", RvGetFileAreas),
+      listCall("RvGetFileVolumeNames", RvGetFileVolumeNames),
+      listCall("RvGetFileVolumes", RvGetFileVolumes),
+      listCall("RvGetFileGroups", RvGetFileGroups),
+      listCall("RvGetFileGroupBits", RvGetFileGroupBits),
+      listCall("RvSetFileGroupBits", RvSetFileGroupBits),
+      listCall("RvGetDoorNames", RvGetDoorNames),
+      listCall("RvGetDoors", RvGetDoors),
+      listCall("RvGetLanguages", RvGetLanguages),
+      listCall("RvGetShortModemProfiles", RvGetShortModemProfiles),
+      listCall("RvGetNodeConfigs", RvGetNodeConfigs),
+  };
+#ifdef _WIN64
+  // zvvb over this library: its name lists count for themselves, its record
+  // lists hand the count on. (Its vbGetMultipleObjectsById and vbGetNodeInfos
+  // hand theirs to the server client library, whose rule it is.)
+  HMODULE zvvb = LoadLibraryA("zvvb.dll");
+  EXPECT_NE(nullptr, zvvb) << "LoadLibrary(zvvb.dll): " << GetLastError();
+  if (!zvvb) return calls;
+  for (const char *name : {"vbRvGetComputerConfigNames", "vbRvGetSecurityProfileNames", "vbRvGetFileVolumeNames",
+                           "vbRvGetDoorNames"}) {
+    auto names = reinterpret_cast<VARIANT (*)(LONG, LONG)>(reinterpret_cast<void *>(GetProcAddress(zvvb, name)));
+    calls.push_back({name, [names](LONG count, void *) {
+                       if (!names) return false;
+                       VARIANT result = names(0, count);
+                       return V_VT(&result) != VT_EMPTY;
+                     }});
+  }
+  for (const char *name : {"vbRvGetSecurityProfiles", "vbRvGetComputerConfigs", "vbRvGetShortConfDescs",
+                           "vbRvGetConfDescs", "vbRvGetConferenceGroups", "vbRvGetShortFileAreas", "vbRvGetFileAreas",
+                           "vbRvGetFileGroups", "vbRvGetFileVolumes", "vbRvGetDoors", "vbRvGetLanguages",
+                           "vbRvGetShortModemProfiles", "vbRvGetNodeConfigs"}) {
+    auto list =
+        reinterpret_cast<LONG (*)(LONG, LONG, void *)>(reinterpret_cast<void *>(GetProcAddress(zvvb, name)));
+    calls.push_back({name, [list](LONG count, void *buffer) { return list && list(0, count, buffer) == -1; }});
+  }
+#endif
+  return calls;
+}
+
+// A negative count is refused with 87 before anything is sent, the buffer
+// left as it was; a count of 0 goes through. (The Set...Count exports send
+// their count as a value to the server, which judges it.)
+TEST_F(Zvrig, NegativeCountsAreRefusedBeforeAnythingIsSent) {
+  // Room for one record of any kind, blank as a Visual Basic caller leaves it.
+  std::vector<uint8_t> buffer(4096, ' ');
+  const std::vector<uint8_t> blank = buffer;
+  for (const CountCall &c : countCalls()) {
+    for (LONG count : {-1L, LONG(INT32_MIN)}) {
+      const std::string name = c.name + ", count " + std::to_string(count);
+      SetLastError(0);
+      EXPECT_FALSE(c.call(count, buffer.data())) << name;
+      EXPECT_EQ(GetLastError(), 87u) << name;
+      EXPECT_TRUE(calls().empty()) << name << ": a request was sent";
+      EXPECT_TRUE(buffer == blank) << name << ": the buffer was written";
+    }
+    EXPECT_TRUE(c.call(0, buffer.data())) << c.name << ", count 0: " << GetLastError();
+    calls();
+  }
+}
+
+TEST_F(Zvrig, OversizedCountsAreRefusedBeforeAnythingIsSent) {
   LONG longs[2] = {1, 2};
-  BYTE bits[2] = {};
-  std::memset(doors, 0x5A, sizeof doors);
-  std::memset(names, 0x5A, sizeof names);
+  // 2^30 and more 4-byte values do not fit in one request, and on a 32-bit
+  // build their size wraps.
   const struct {
     const char *name;
     std::function<BOOL()> call;
   } cases[] = {
-      {"RvGetDoors, count -1", [&] { return RvGetDoors(0, -1, doors); }},
-      {"RvGetDoorNames, count -2", [&] { return RvGetDoorNames(0, -2, names); }},
-      {"RvGetConferenceGroupBits, count -1", [&] { return RvGetConferenceGroupBits(0, -1, bits); }},
-      {"RvSetFileGroupBits, lowest count", [&] { return RvSetFileGroupBits(0, INT32_MIN, bits); }},
-      {"RvGetMultipleObjectFlags, count -1", [&] { return RvGetMultipleObjectFlags(1, longs, -1, longs); }},
-      // 2^30 and more 4-byte values do not fit in one request, and on a
-      // 32-bit build their size wraps.
       {"RvSetMultipleObjectFlags, 2^30 values", [&] { return RvSetMultipleObjectFlags(1, longs, longs, 1 << 30); }},
       {"RvGetMultipleObjectFlags, 2^31 - 1 values",
        [&] { return RvGetMultipleObjectFlags(1, longs, INT32_MAX, longs); }},
@@ -235,8 +321,6 @@ TEST_F(Zvrig, NegativeOrOversizedCountsAreRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(GetLastError(), 87u) << c.name;
     EXPECT_TRUE(calls().empty()) << c.name << ": a request was sent";
   }
-  EXPECT_EQ(reinterpret_cast<uint8_t *>(doors)[0], 0x5A);
-  EXPECT_EQ(reinterpret_cast<uint8_t *>(names)[0], 0x5A);
   EXPECT_EQ(longs[0], 1);
   EXPECT_EQ(longs[1], 2);
 }

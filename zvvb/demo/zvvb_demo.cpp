@@ -22,7 +22,7 @@ F entry(const char *name) {
   return reinterpret_cast<F>(reinterpret_cast<void *>(GetProcAddress(zvvb, name)));
 }
 
-// A fixed-length text as the program holds it, blanks shown as '.'.
+// A fixed-length text as the program holds it, blanks shown as '.', NULs as '0'.
 std::string shown(const char *field, size_t width) {
   std::string text(field, width);
   for (char &c : text) c = c == ' ' ? '.' : c == '\0' ? '0' : c;
@@ -62,7 +62,10 @@ int main() {
   records::Door doors[2];
   std::memset(doors, ' ', sizeof doors);
   const LONG got = entry<LONG (*)(LONG, LONG, records::Door *)>("vbRvGetDoors")(1, 1, doors);
-  std::printf("vbRvGetDoors(1, 1) = %ld\n  Name  [%s]\n  Batch [%s]\n", static_cast<long>(got),
+  std::printf("vbRvGetDoors(1, 1) = %ld\n"
+              "  (the fixed-length fields as the program holds them, each blank shown as '.', a NUL as '0')\n"
+              "  Name  [%s]\n  Batch [%s]\n",
+              static_cast<long>(got),
               shown(doors[0].Name, sizeof doors[0].Name).c_str(), shown(doors[0].Batch, sizeof doors[0].Batch).c_str());
 
   VARIANT names = entry<VARIANT (*)(LONG, LONG)>("vbRvGetDoorNames")(0, 3);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,39 +126,18 @@ void expectOnlyTexts(const char *name, const records::RecordDesc &desc,
 }
 
 TEST(ConvertRecord, FullRigvaneTouchesOnlyItsTexts) {
-  std::vector<std::pair<uint32_t, uint32_t>> texts;
-  std::function<void(const records::RecordDesc &, uint32_t)> collect = [&](const records::RecordDesc &d,
-                                                                            uint32_t base) {
-    for (const auto &f : d) {
-      if (f.kind == records::FieldKind::Text) {
-        for (uint32_t i = 0; i < f.count; ++i) texts.emplace_back(base + f.offset + i * f.elementWidth(), f.elementWidth());
-      } else if (f.kind == records::FieldKind::ReservedText) {
-        texts.emplace_back(base + f.offset, f.width);
-      } else if (f.kind == records::FieldKind::Nested) {
-        for (uint32_t i = 0; i < f.count; ++i) collect(*f.nested, base + f.offset + i * f.nested->size);
-      }
-    }
-  };
-  collect(records::describe<records::FullRigvane>(), 0);
-  // The walk above is the table's own; pin the parts that matter by offset:
-  // Rigvane's first text, a nested settings record's reserved text, the
-  // conference paths and FullRigvane's passwords.
-  const auto has = [&](uint32_t offset, uint32_t width) {
-    for (const auto &t : texts)
-      if (t.first == offset && t.second == width) return true;
-    return false;
+  // Every text of FullRigvane, nested ones included, as {offset, width}:
+  // Rigvane's own from 4, its settings records' reserved texts among them,
+  // then the database paths, the default conference paths, the passwords
+  // and the language and batch file paths.
+  const std::vector<std::pair<uint32_t, uint32_t>> texts = {
+      {4, 52}, {56, 28}, {84, 32}, {116, 28}, {144, 28}, {172, 12}, {220, 24}, {244, 4}, {248, 16}, {264, 260},
+      {532, 24}, {556, 24}, {580, 64}, {644, 12}, {712, 72}, {868, 44}, {976, 64}, {1072, 32}, {1104, 32}, {1216, 80},
+      {1340, 52}, {1404, 52}, {1580, 20}, {1648, 76}, {1920, 16}, {1936, 64}, {2008, 260}, {2268, 260}, {2528, 260},
+      {2788, 260}, {3048, 260}, {3308, 260}, {3568, 260}, {3828, 260}, {4088, 260}, {4348, 20}, {4368, 20},
+      {4388, 260}, {4648, 260},
   };
   const auto &full = records::describe<records::FullRigvane>();
-  uint32_t pathsAt = 0, passwordAt = 0;
-  for (const auto &f : full) {
-    if (f.key && std::string(f.key) == "DefaultConferencePaths") pathsAt = f.offset;
-    if (f.key && std::string(f.key) == "SystemPassword") passwordAt = f.offset;
-  }
-  EXPECT_TRUE(has(4, 52)) << "BBSName";
-  EXPECT_TRUE(has(644, 12)) << "reserved text at 644";
-  EXPECT_TRUE(has(1072, 32) && has(1104, 32)) << "reserved texts at 1072 and 1104";
-  EXPECT_TRUE(has(pathsAt, 260) && has(pathsAt + 6 * 260, 260)) << "conference paths";
-  EXPECT_TRUE(has(passwordAt, 20)) << "SystemPassword";
   expectOnlyTexts("FullRigvane", full, texts);
 
   // The 8 reserved bytes at 184 of Rigvane stay, whatever they hold.
@@ -177,20 +155,13 @@ TEST(ConvertRecord, RecordsTouchOnlyTheirTexts) {
     std::vector<std::pair<uint32_t, uint32_t>> texts;
   } cases[] = {
       {"UserIdentity", records::describe<records::UserIdentity>(), {{4, 72}, {76, 12}}},
-      {"Door", records::describe<records::Door>(), {}},
+      {"Door", records::describe<records::Door>(), {{4, 40}, {44, 16}, {60, 16}}},
       {"GeoIPRec", records::describe<records::GeoIPRec>(), {{4, 16}, {20, 32}}},
       {"WIN32_FIND_DATAA", records::describe<records::WIN32_FIND_DATAA>(), {{44, 260}, {304, 14}}},
-      {"SpellSuggestions", records::describe<records::SpellSuggestions>(), {}},
+      {"SpellSuggestions", records::describe<records::SpellSuggestions>(),
+       {{0, 32}, {32, 32}, {64, 32}, {96, 32}, {128, 32}, {160, 32}, {192, 32}, {224, 32}, {256, 32}, {288, 32}}},
   };
-  for (const auto &c : cases) {
-    auto texts = c.texts;
-    if (texts.empty()) {
-      for (const auto &f : c.desc)
-        if (f.kind == records::FieldKind::Text)
-          for (uint32_t i = 0; i < f.count; ++i) texts.emplace_back(f.offset + i * f.elementWidth(), f.elementWidth());
-    }
-    expectOnlyTexts(c.name, c.desc, texts);
-  }
+  for (const auto &c : cases) expectOnlyTexts(c.name, c.desc, c.texts);
 }
 
 TEST(ConvertRecord, UserConvertsItsIdentityFirst) {

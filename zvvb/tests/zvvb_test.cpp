@@ -434,9 +434,11 @@ TEST_F(Zvvb, NameListsBecomeArraysOfBstrs) {
   EXPECT_EQ(VT_EMPTY, V_VT(&failed));
   EXPECT_EQ(5u, GetLastError());
 
-  ZvStandinScript("GetAccessProfileCount", -1, 0);
+  // A negative count from the server's count call keeps the code that call left.
+  ZvStandinScript("GetAccessProfileCount", -1, 1168);
   VARIANT negative = entry<NamesFn>("vbGetAccessProfileNames")();
   EXPECT_EQ(VT_EMPTY, V_VT(&negative));
+  EXPECT_EQ(1168u, GetLastError());
 }
 
 TEST_F(Zvvb, FileSearchGivesTheItemsLowHalves) {

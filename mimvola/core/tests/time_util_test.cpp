@@ -2,6 +2,7 @@
 // timestamps, day of year, week numbers, elapsed and hexadecimal texts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -200,9 +201,26 @@ TEST(Texts, ClockTextsHaveTheirShapes) {
   EXPECT_STREQ(CopyDateText(date, "'fixed'"), "fixed");
 }
 
-TEST(SleepSeconds, ZeroSecondsOrAZeroStepReturnAtOnce) {
-  SleepSeconds(0, 250);
-  SleepSeconds(5, 0);
+// Elapsed times within generous bounds: a loaded machine only ever makes a
+// sleep longer, and a wrong step count is off by whole seconds.
+TEST(SleepSeconds, SleepsTheSecondsInStepsAndAZeroStepNotAtAll) {
+  const struct {
+    const char *name;
+    DWORD seconds, step;
+    long atLeastMs, belowMs;
+  } cases[] = {
+      {"zero seconds", 0, 250, 0, 3000},
+      {"a zero step", 5, 0, 0, 3000},
+      {"one second in steps of 250 ms", 1, 250, 900, 10000},
+  };
+  for (const auto &c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    SleepSeconds(c.seconds, c.step);
+    const long elapsed = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_GE(elapsed, c.atLeastMs) << c.name;
+    EXPECT_LT(elapsed, c.belowMs) << c.name;
+  }
 }
 
 }  // namespace

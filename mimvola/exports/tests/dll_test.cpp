@@ -17,7 +17,7 @@
 #include "link_tree.h"
 #include "mime_object.h"
 #include "mimvola.h"
-#include "scratch_name.h"
+#include "server_test_dir.h"
 #include "zvsrv2_control.h"
 
 namespace {
@@ -46,17 +46,14 @@ const char kMessage[] =
 class Dll : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ScratchName("mimvola-dll");
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "work");
-    fs::create_directories(dir_ / "root" / "conf(3)" / "message(9)");
-    std::ofstream(dir_ / "root" / "conf(3)" / "message(9)" / "fulltext", std::ios::binary) << kMessage;
+    fs::create_directories(dir_ / "zv" / "conf(3)" / "message(9)");
+    std::ofstream(dir_ / "zv" / "conf(3)" / "message(9)" / "fulltext", std::ios::binary) << kMessage;
     std::ofstream(dir_ / "message.eml", std::ios::binary) << kMessage;
-    ZvStandinSetRoot((dir_ / "root").string().c_str());
     work_ = (dir_ / "work").string() + "\\";
   }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  ServerTestDir scratch_{"mimvola-dll"};
+  fs::path dir_{native(scratch_.root())};
   std::string work_;
 };
 
@@ -532,8 +529,8 @@ TEST_F(Dll, AFailedAllocationIsTheCreateCallsFailureWithError8) {
   // server's copy goes through the guarded create call.
   const std::string huge = "Subject: " + std::string(1 << 20, 'x') + "\r\n\r\nbody\r\n";
   std::ofstream(dir_ / "huge.eml", std::ios::binary) << huge;
-  fs::create_directories(dir_ / "root" / "conf(3)" / "message(10)");
-  std::ofstream(dir_ / "root" / "conf(3)" / "message(10)" / "fulltext", std::ios::binary) << huge;
+  fs::create_directories(dir_ / "zv" / "conf(3)" / "message(10)");
+  std::ofstream(dir_ / "zv" / "conf(3)" / "message(10)" / "fulltext", std::ios::binary) << huge;
   const std::string file = (dir_ / "huge.eml").string();
   HMIMEOBJECT made[2];
   DWORD error[2];

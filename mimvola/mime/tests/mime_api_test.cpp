@@ -61,10 +61,11 @@ TEST(AttachmentTarget, ATargetThatWouldNotFitIsRefused) {
     bool fits;
   } cases[] = {{8, true}, {9, false}};
   for (const auto &c : cases) {
+    SCOPED_TRACE("a name of " + std::to_string(c.nameLength) + " characters");
     const std::string name(c.nameLength, 'n');
     char target[260] = "untouched";
     SetLastError(0);
-    EXPECT_EQ(mimvola::AttachmentTarget(directory.c_str(), name.c_str(), target) != FALSE, c.fits) << c.nameLength;
+    EXPECT_EQ(mimvola::AttachmentTarget(directory.c_str(), name.c_str(), target) != FALSE, c.fits);
     if (c.fits) {
       EXPECT_EQ(std::string(target), directory + "\\" + name);
     } else {

@@ -3,6 +3,7 @@
 // uuencoded-block handling of single-part messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,19 +16,16 @@
 #include "line_reader.h"
 #include "mime_api.h"
 #include "mime_object.h"
+#include "nested_message.h"
 #include "parser.h"
-#include "scratch_name.h"
+#include "repeat_text.h"
+#include "server_file.h"
+#include "test_dir.h"
 #include "text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Repeat(const std::string &s, int n) {
-  std::string out;
-  while (n-- > 0) out += s;
-  return out;
-}
 
 // The login the stand-in server library reports: kind, and for a user (1)
 // the account's ShowEmailHeaders.
@@ -102,8 +100,6 @@ const char kNoSubtypeHeaders[] = "From: a@b\nX-Orig-Content-Type: multipart/mixe
 class Output : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ScratchName("mimvola-output");
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "work");
     work_ = (dir_ / "work").string();
     work_ += fs::path::preferred_separator;
@@ -111,7 +107,6 @@ class Output : public ::testing::Test {
   }
   void TearDown() override {
     for (auto *o : objects_) mimvola::DestroyMimeObject(o);
-    fs::remove_all(dir_);
     SetLogin(0, 1);
   }
 
@@ -120,13 +115,20 @@ class Output : public ::testing::Test {
     objects_.push_back(object);
     mimvola::MemorySource source(message);
     mimvola::LineReader reader(source);
-    EXPECT_TRUE(mimvola::ParseMimeStream(*object, reader, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(mimvola::ParseMimeStream(*object, reader));
     return *object;
   }
 
   std::string Out() const { return (dir_ / "out.eml").string(); }
 
-  fs::path dir_;
+  // Destroys an object that Parse made, before the test ends.
+  void Discard(mimvola::MimeObject &object) {
+    objects_.erase(std::find(objects_.begin(), objects_.end(), &object));
+    mimvola::DestroyMimeObject(&object);
+  }
+
+  TestDir scratch_{"mimvola-output"};
+  fs::path dir_{native(scratch_.root())};
   std::string work_;
   std::vector<mimvola::MimeObject *> objects_;
 };
@@ -265,6 +267,20 @@ TEST_F(Output, MimeFileFromParts) {
       {"flags 1 and 2 and other bits", kMixed, 3 | 0x100, nullptr, nullptr,
        std::string("From: a@b\nContent-Type: multipart/mixed; boundary=mix\n") + kMark +
            "\n--mix\nContent-Type: text/plain\n\nplain body\n--mix--\n"},
+      {"alternative with a bottom text alone", kAlternative, 0, nullptr, "B",
+       std::string(kAlternativeHeader) + "--alt\nContent-Type: text/plain\n\nplain body\n\nB\n\n" +
+           "--alt\nContent-Type: text/html\n\n<p>html body</p>\n\n<html><pre>B</pre></html>\n\n--alt--\n"},
+      {"an empty top text is none", kAlternative, 1, "", "B",
+       std::string(kAlternativeHeader) + "--alt\nContent-Type: text/plain\n\nplain body\n\nB\n\n--alt--\n"},
+      {"single part with a bottom text alone", "From: a@b\n\nbody\n", 0, "", "B",
+       std::string("From: a@b\n") + kMark + "\nbody\n\nB\n\n"},
+      {"base64 text with a bottom text alone",
+       "From: a@b\nContent-Type: multipart/mixed; boundary=\"mix\"\n\n--mix\nContent-Type: text/plain\n"
+       "Content-Transfer-Encoding: base64\n\naGVsbG8KCndvcmxkCg==\n--mix--\n",
+       0, nullptr, "B",
+       std::string("From: a@b\nContent-Type: multipart/mixed; boundary=\"mix\"\n") + kMark +
+           "\n--mix\nContent-Transfer-Encoding: 8bit\nContent-Type: text/plain\n\nhello\n\nworld\n\nB\n\n"
+           "--mix--\n"},
       {"base64 text in a multipart is written decoded",
        "From: a@b\nContent-Type: multipart/mixed; boundary=\"mix\"\n\n--mix\nContent-Type: text/plain\n"
        "Content-Transfer-Encoding: base64\n\naGVsbG8KCndvcmxkCg==\n--mix--\n",
@@ -453,14 +469,16 @@ TEST_F(Output, MimeFileOfAnObjectWithoutPartsIsOnlyDeleted) {
 
 TEST_F(Output, MimeFileFailures) {
   {
-    // A closing line cannot be appended to an output that is not there.
+    // A closing line cannot be appended to an output that is not there:
+    // without the header part nothing is written before it.
     auto &o = Parse(kAlternative);
     ASSERT_EQ(o.parts.size(), 3u);
-    fs::remove(o.parts[0].contentPath);
-    o.parts[1].rawPath[0] = o.parts[1].contentPath[0] = '\0';
+    o.parts.erase(o.parts.begin());
+    o.sections.erase(o.sections.begin());
+    o.parts[0].rawPath[0] = o.parts[0].contentPath[0] = '\0';
     SetLastError(0);
     EXPECT_EQ(mimvola::MakeMimeFile(o, Out().c_str(), 1, nullptr, nullptr), 0) << "closing line";
-    EXPECT_NE(GetLastError(), 0u) << "closing line";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << "closing line";
   }
   {
     // A part copied whole whose file is gone.
@@ -471,17 +489,48 @@ TEST_F(Output, MimeFileFailures) {
     EXPECT_NE(GetLastError(), 0u) << "whole part";
     EXPECT_FALSE(fs::exists(Out())) << "whole part: no half-written result is left";
   }
-  {
-    // A header block or a text part that cannot be read is left out.
-    auto &o = Parse(kMixed);
-    fs::remove(o.parts[0].contentPath);
-    fs::remove(o.parts[1].rawPath);
-    EXPECT_EQ(mimvola::MakeMimeFile(o, Out().c_str(), 0, "T", nullptr), -1) << "unreadable parts";
-    EXPECT_EQ(FileContents(Out()),
-              "--mix\nContent-Type: application/octet-stream; name=\"a.bin\"\n"
-              "Content-Disposition: attachment; filename=\"a.bin\"\nContent-Transfer-Encoding: base64\n\nAAEC\n"
-              "--mix--\n")
-        << "unreadable parts";
+}
+
+// A header block or a text part whose source cannot be read fails the
+// write as every other part does: a message without it is no rewrite.
+TEST_F(Output, AnUnreadableSourceFailsTheWrite) {
+  const std::string base64Text =
+      "From: a@b\nContent-Type: multipart/mixed; boundary=\"mix\"\n\n--mix\nContent-Type: text/plain\n"
+      "Content-Transfer-Encoding: base64\n\naGVsbG8K\n--mix--\n";
+  enum Source { kContent, kRaw };
+  struct Case {
+    const char *name;
+    std::string message;
+    size_t part;
+    Source source;
+    bool held;  // held open without sharing; else deleted
+    const char *top;
+    const char *bottom;
+  } cases[] = {
+      {"header block deleted", kMixed, 0, kContent, false, nullptr, nullptr},
+      {"header block held", kMixed, 0, kContent, true, nullptr, nullptr},
+      {"header block held, with texts", kMixed, 0, kContent, true, "T", "B"},
+      {"text part deleted, with a top text", kMixed, 1, kRaw, false, "T", nullptr},
+      {"text part held, with a bottom text", kMixed, 1, kRaw, true, nullptr, "B"},
+      {"body of a single part held", "From: a@b\n\nbody\n", 1, kContent, true, "T", "B"},
+      {"decoded Base64 text held", base64Text, 1, kContent, true, "T", nullptr},
+  };
+  for (const auto &c : cases) {
+    std::ofstream(Out()) << "an old file of that name";
+    auto &o = Parse(c.message);
+    ASSERT_GT(o.parts.size(), c.part) << c.name;
+    const char *path = c.source == kRaw ? o.parts[c.part].rawPath : o.parts[c.part].contentPath;
+    ServerFile holder;
+    ServerFileInit(&holder);
+    if (c.held)
+      ASSERT_TRUE(ServerFileOpen(&holder, path, GENERIC_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL)) << c.name;
+    else
+      fs::remove(path);
+    SetLastError(0);
+    EXPECT_EQ(mimvola::MakeMimeFile(o, Out().c_str(), 0, c.top, c.bottom), 0) << c.name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(c.held ? ERROR_SHARING_VIOLATION : ERROR_FILE_NOT_FOUND)) << c.name;
+    EXPECT_FALSE(fs::exists(Out())) << c.name;
+    if (c.held) ServerFileClose(&holder);
   }
 }
 
@@ -675,6 +724,21 @@ const std::string kRoundTripMessages[] = {
     "From: a@b\nContent-Type: multipart/alternative; boundary=b\n\n--b\nContent-Type: text/html\n\n<p>x</p>\n--b--\n",
 };
 
+// ... and messages nested past the nesting limit.
+std::vector<std::string> RoundTripMessages() {
+  std::vector<std::string> messages(std::begin(kRoundTripMessages), std::end(kRoundTripMessages));
+  const int limit = mimvola::kMaxNesting;
+  messages.push_back(NestedMessage{limit + 2, NumberedBoundary}.message());
+  messages.push_back(NestedMessage{limit + 2, SameBoundary}.message());
+  // Enclosed messages down to a multipart past the limit, outside any
+  // multipart.
+  std::string enclosed;
+  for (int d = 0; d <= limit; ++d) enclosed += "From: a@b\nContent-Type: message/rfc822\n\n";
+  messages.push_back(enclosed + "From: a@b\nContent-Type: multipart/alternative; boundary=b\n\n--b\n"
+                                "Content-Type: text/html\n\n<p>x</p>\n--b--\n");
+  return messages;
+}
+
 std::string WithCrLf(const std::string &text) {
   std::string out;
   for (char c : text) {
@@ -697,7 +761,7 @@ std::string Summary(const tagContentPart &p) {
 
 TEST_F(Output, RoundTripKeepsEveryPartButWhatTheFlagsLeaveOut) {
   int message = 0;
-  for (const std::string &text : kRoundTripMessages) {
+  for (const std::string &text : RoundTripMessages()) {
     ++message;
     for (const std::string &original : {text, WithCrLf(text)}) {
       // CR LF line ends matter to what is copied, not to what is left out.
@@ -706,7 +770,8 @@ TEST_F(Output, RoundTripKeepsEveryPartButWhatTheFlagsLeaveOut) {
         auto keptByItself = [&](size_t n) {
           const tagContentPart &p = first.parts[n];
           if (p.rfc822) return true;
-          if (p.type == kTypeMultipart) return n + 1 == first.parts.size() || first.sections[n + 1].size() <= first.sections[n].size();
+          if (mimvola::OpensSections(p))
+            return n + 1 == first.parts.size() || first.sections[n + 1].size() <= first.sections[n].size();
           const bool html = (flags & 1) && mimvola::SameSubtype(p.subtype, "html");
           const bool attachment = (flags & 2) && mimvola::PartIsAttachment(p);
           return !(html || attachment);
@@ -714,7 +779,7 @@ TEST_F(Output, RoundTripKeepsEveryPartButWhatTheFlagsLeaveOut) {
         // A multipart is kept with any part it holds that is kept.
         auto kept = [&](size_t n) {
           if (keptByItself(n)) return true;
-          if (first.parts[n].type != kTypeMultipart) return false;
+          if (!mimvola::OpensSections(first.parts[n])) return false;
           for (size_t m = n + 1; m < first.parts.size() && first.sections[m].size() > first.sections[n].size(); ++m)
             if (keptByItself(m)) return true;
           return false;
@@ -729,6 +794,10 @@ TEST_F(Output, RoundTripKeepsEveryPartButWhatTheFlagsLeaveOut) {
         EXPECT_EQ(got, expected) << "message " << message << (original == text ? "" : " with CR LF") << ", flags "
                                  << flags << ", written:\n"
                                  << FileContents(Out());
+        // Each round's files go with it: a work directory of many files is
+        // slow under Wine.
+        Discard(first);
+        Discard(second);
       }
     }
   }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -13,32 +14,24 @@
 #include "file_contents.h"
 #include "line_reader.h"
 #include "mime_object.h"
+#include "nested_message.h"
 #include "parser.h"
-#include "scratch_name.h"
+#include "repeat_text.h"
+#include "test_dir.h"
 #include "zvwin.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Repeat(const std::string &s, int n) {
-  std::string out;
-  while (n-- > 0) out += s;
-  return out;
-}
-
 class Parser : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ScratchName("mimvola-parser");
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     work_ = dir_.string();
     work_ += fs::path::preferred_separator;
   }
   void TearDown() override {
     for (auto *o : objects_) mimvola::DestroyMimeObject(o);
-    fs::remove_all(dir_);
   }
 
   mimvola::MimeObject &Parse(const std::string &message, bool expectOk = true) {
@@ -46,13 +39,14 @@ class Parser : public ::testing::Test {
     objects_.push_back(object);
     mimvola::MemorySource source(message);
     mimvola::LineReader reader(source, 7);  // small blocks: lines straddle reads
-    EXPECT_EQ(mimvola::ParseMimeStream(*object, reader, nullptr, nullptr, nullptr), expectOk);
+    EXPECT_EQ(mimvola::ParseMimeStream(*object, reader), expectOk);
     return *object;
   }
 
   size_t FilesLeft() { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
 
-  fs::path dir_;
+  TestDir scratch_{"mimvola-parser"};
+  fs::path dir_{native(scratch_.root())};
   std::string work_;
   std::vector<mimvola::MimeObject *> objects_;
 };
@@ -230,12 +224,6 @@ TEST_F(Parser, MultipartWithoutSectionLinesIsOneTextPart) {
   EXPECT_EQ(FileContents(p.contentPath), "no sections\n--abcdef\nhere\n");
 }
 
-TEST_F(Parser, ALineThatBeginsWithTheBoundaryEndsTheBody) {
-  auto &o = Parse("To: x\nContent-Type: multipart/mixed; boundary=abc\n\n--abc\n\none\n--abcdef\ntwo\n--abc--\n");
-  ASSERT_EQ(o.parts.size(), 2u);
-  EXPECT_EQ(FileContents(o.parts[1].contentPath), "one");
-}
-
 TEST_F(Parser, NestedMultipartStandsBeforeItsParts) {
   auto &o = Parse(
       "To: x\nContent-Type: multipart/mixed; boundary=out\n\n"
@@ -286,12 +274,40 @@ TEST_F(Parser, EnclosedMessageGetsAHeaderPartOfItsOwn) {
 
 TEST_F(Parser, DeepNestingIsBounded) {
   std::string message = "To: x\n";
-  for (int i = 0; i < 200; ++i)
-    message += "Content-Type: multipart/mixed; boundary=b" + std::to_string(i) + "\n\n--b" + std::to_string(i) + "\n";
+  std::string deepest;  // from the multipart past the limit on
+  for (int i = 0; i < 200; ++i) {
+    const std::string section =
+        "Content-Type: multipart/mixed; boundary=b" + std::to_string(i) + "\n\n--b" + std::to_string(i) + "\n";
+    message += section;
+    if (i == mimvola::kMaxNesting) deepest = "--b" + std::to_string(i) + "\n";
+    if (i > mimvola::kMaxNesting) deepest += section;
+  }
   message += "\nend\n";
+  deepest += "\nend";
   auto &o = Parse(message);
-  EXPECT_GT(o.parts.size(), 1u);
-  EXPECT_LE(o.parts.size(), static_cast<size_t>(mimvola::kMaxNesting) + 2);
+  // The header part, the nested multiparts (the message's own is none),
+  // and the one past the limit, which keeps its body as it stands.
+  ASSERT_EQ(o.parts.size(), static_cast<size_t>(mimvola::kMaxNesting) + 1);
+  const auto &last = o.parts.back();
+  EXPECT_EQ(last.type, kTypeMultipart);
+  EXPECT_STREQ(last.boundary, ("--b" + std::to_string(mimvola::kMaxNesting - 1)).c_str());
+  EXPECT_EQ(FileContents(last.contentPath), deepest);
+  EXPECT_EQ(o.sections.back().size(), static_cast<size_t>(mimvola::kMaxNesting));
+}
+
+TEST_F(Parser, AMultipartPastTheLimitKeepsItsBodyWhateverItsEncoding) {
+  const std::string body = "--in\r\n\r\nSGVsbG8=\r\na=41 \r\n--in--";
+  for (const char *encoding : {"base64", "quoted-printable", "7bit"}) {
+    std::string message = "To: x\n";
+    for (int d = 0; d < mimvola::kMaxNesting; ++d)
+      message += "Content-Type: multipart/mixed; boundary=b" + std::to_string(d) + "\n\n--b" + std::to_string(d) + "\n";
+    message += "Content-Type: multipart/mixed; boundary=in\nContent-Transfer-Encoding: " + std::string(encoding) +
+               "\n\n" + body + "\r\n--b" + std::to_string(mimvola::kMaxNesting - 1) + "--\n";
+    auto &o = Parse(message);
+    const auto &last = o.parts.back();
+    EXPECT_EQ(last.type, kTypeMultipart) << encoding;
+    EXPECT_EQ(FileContents(last.contentPath), body) << encoding;
+  }
 }
 
 TEST_F(Parser, DestroyingTheObjectRemovesEveryFile) {
@@ -421,6 +437,110 @@ TEST_F(Parser, MessagesThatBendTheRules) {
   }
 }
 
+// A body ends only at a section line of its own multipart or of one
+// enclosing it: a line that merely begins with a boundary line is a line of
+// the part it stands in.
+TEST_F(Parser, OnlySectionLinesEndABody) {
+  using mime_cases::Leaf;
+  const std::string mixed = "From: a@b\nContent-Type: multipart/mixed; boundary=";
+  struct Case {
+    const char *name;
+    std::string message;
+    std::vector<Leaf> leaves;
+  } cases[] = {
+      {"a body line that begins with the boundary line",
+       mixed + "b\n\n--b\nContent-Type: text/plain\n\nkeep me\n--bX is a line of the body\nand me\n--b\n"
+               "Content-Type: text/plain\n\nsecond part\n--b--\n",
+       {{kTypeText, "plain", "keep me\n--bX is a line of the body\nand me"}, {kTypeText, "plain", "second part"}}},
+      {"a body line that begins with the closing line",
+       mixed + "b\n\n--b\n\none\n--b--x\n--b-- x\ntwo\n--b--\n", {{kTypeText, "plain", "one\n--b--x\n--b-- x\ntwo"}}},
+      {"text after the padding", mixed + "b\n\n--b\n\none\n--b \tx\ntwo\n--b--\n",
+       {{kTypeText, "plain", "one\n--b \tx\ntwo"}}},
+      {"padded opener and closer", mixed + "b\n\n--b \n\none\n--b\t\n\ntwo\n--b-- \t\n--b\n\nepilogue, no part\n",
+       {{kTypeText, "plain", "one"}, {kTypeText, "plain", "two"}}},
+      {"unpadded, with CR LF", mixed + "b\r\n\r\n--b\r\n\r\none\r\n--bb\r\n--b--\r\n--b\r\n\r\nepilogue\r\n",
+       {{kTypeText, "plain", "one\r\n--bb"}}},
+      {"a line of a nested part that begins with the outer boundary line",
+       mixed + "out\n\n--out\nContent-Type: multipart/mixed; boundary=in\n\n--in\n\ninner\n--outX\n--out--x\n--in\n\n"
+               "second\n--in--\n--out\n\nouter\n--out--\n",
+       {{kTypeMultipart, "mixed", ""},
+        {kTypeText, "plain", "inner\n--outX\n--out--x"},
+        {kTypeText, "plain", "second"},
+        {kTypeText, "plain", "outer"}}},
+      {"a header block line that begins with the boundary line",
+       mixed + "b\n\n--b\nContent-Type: text/html\n--bX\nbody\n--b--\n", {{kTypeText, "html", "--bX\nbody"}}},
+      {"the outer boundary a prefix of the inner one",
+       mixed + "n3\n\n--n3\nContent-Type: multipart/mixed; boundary=n33\n\n--n33\n\ninner\n--n3X\n--n33\n\nsecond\n"
+               "--n33--\n--n3\n\nouter\n--n3--\n",
+       {{kTypeMultipart, "mixed", ""},
+        {kTypeText, "plain", "inner\n--n3X"},
+        {kTypeText, "plain", "second"},
+        {kTypeText, "plain", "outer"}}},
+      {"the inner boundary a prefix of the outer one",
+       mixed + "n33\n\n--n33\nContent-Type: multipart/mixed; boundary=n3\n\n--n3\n\ninner\n--n33X\n--n3--\n--n33\n\n"
+               "outer\n--n33--\n",
+       {{kTypeMultipart, "mixed", ""}, {kTypeText, "plain", "inner\n--n33X"}, {kTypeText, "plain", "outer"}}},
+      {"a multipart whose header block ends at its own section line",
+       mixed + "b\n\n--b\nContent-Type: multipart/mixed; boundary=b\n--b\n\ninner\n--b--\n--b\n\nafter\n--b--\n",
+       {{kTypeMultipart, "mixed", ""}, {kTypeText, "plain", "inner"}, {kTypeText, "plain", "after"}}},
+      {"a multipart whose header block ends at the outer closing line",
+       mixed + "out\n\n--out\nContent-Type: multipart/mixed; boundary=in\n--out--\n--out\n\nepilogue\n",
+       {{kTypeText, "plain", ""}}},
+      {"an enclosed message whose header block ends at a section line",
+       mixed + "b\n\n--b\nContent-Type: message/rfc822\n--b\n\nnext\n--b--\n",
+       {{kTypeText, "plain", ""}, {kTypeText, "plain", "next"}}},
+  };
+  for (const auto &c : cases) {
+    auto &o = Parse(c.message);
+    EXPECT_EQ(mime_cases::Describe(mime_cases::Leaves(o)), mime_cases::Describe(c.leaves)) << c.name;
+  }
+}
+
+// Nested at every depth, with lines that begin with the boundary lines at
+// each: every level's parts are kept, and a multipart past the limit holds
+// its body as it stands, up to the next section line of one further out.
+TEST_F(Parser, EveryLevelIsKeptAtAnyDepth) {
+  using mime_cases::Leaf;
+  const int limit = mimvola::kMaxNesting;
+  for (int depth : {2, limit, limit + 1, limit + 2}) {
+    const NestedMessage numbered{depth, NumberedBoundary};
+    const NestedMessage shrinking{depth, ShrinkingBoundary(depth)};
+    for (const NestedMessage *m : {&numbered, &shrinking}) {
+      const std::string name = "depth " + std::to_string(depth) + ", boundaries " + m->boundary(0) + "...";
+      std::vector<Leaf> expected;
+      std::function<void(int)> walk = [&](int d) {
+        expected.push_back({kTypeText, "plain", m->text(d)});
+        if (d + 1 == depth) return;
+        if (d + 1 >= limit) {
+          std::string body = m->body(d + 1);
+          body.pop_back();  // the line end before the section line
+          expected.push_back({kTypeMultipart, "mixed", body});
+        } else {
+          expected.push_back({kTypeMultipart, "mixed", ""});
+          walk(d + 1);
+        }
+        expected.push_back({kTypeText, "html", m->html(d)});
+      };
+      walk(0);
+      auto &o = Parse(m->message());
+      EXPECT_EQ(mime_cases::Describe(mime_cases::Leaves(o)), mime_cases::Describe(expected)) << name;
+    }
+    // With one boundary at every depth a multipart past the limit ends at
+    // its first line, which opens a section further out, and the levels
+    // below it become sections of that one: every level's text is still a
+    // part of its own. (Each closing line then closes a level further out
+    // than it was written for, so the last HTML parts stand after the
+    // message's own closing line, where nothing is a part.)
+    const NestedMessage same{depth, SameBoundary};
+    auto &o = Parse(same.message());
+    std::vector<std::string> contents;
+    for (const auto &leaf : mime_cases::Leaves(o)) contents.push_back(leaf.content);
+    for (int d = 0; d < depth; ++d)
+      EXPECT_NE(std::find(contents.begin(), contents.end(), same.text(d)), contents.end())
+          << "depth " << depth << ", one boundary: level " << d + 1;
+  }
+}
+
 TEST_F(Parser, FallbackTextIsNoHeaderBlock) {
   auto &o = Parse("From: a@b\nContent-Type: multipart/mixed\n\nContent-Transfer-Encoding: x\n\ntext\n");
   ASSERT_EQ(o.parts.size(), 2u);
@@ -470,7 +590,7 @@ TEST_F(Parser, TemporaryFilesAreAlwaysNew) {
   std::ofstream(nameFor("cnt", after(5))) << "other";
   mimvola::MemorySource source(kAlternative);
   mimvola::LineReader reader(source);
-  ASSERT_TRUE(mimvola::ParseMimeStream(*o, reader, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(mimvola::ParseMimeStream(*o, reader));
   ASSERT_EQ(o->parts.size(), 3u);
   EXPECT_EQ(numberOf(o->parts[0].contentPath), after(4));
   EXPECT_EQ(numberOf(o->parts[1].rawPath), after(5));
@@ -528,7 +648,7 @@ TEST_F(Parser, AReadErrorFailsTheParse) {
     FailingSource source(message, good);
     mimvola::LineReader reader(source, 16);
     SetLastError(0);
-    EXPECT_FALSE(mimvola::ParseMimeStream(*object, reader, nullptr, nullptr, nullptr)) << good;
+    EXPECT_FALSE(mimvola::ParseMimeStream(*object, reader)) << good;
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_READ_FAULT)) << good;
   }
 }

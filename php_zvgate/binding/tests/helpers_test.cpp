@@ -112,10 +112,15 @@ TEST(SelfHoldingArray, WalksEnd) {
     HashTable *table = Z_ARRVAL_P(value);
 
     EXPECT_EQ(nullptr, FindByPath("nowhere", nullptr, table)) << name;
-    EXPECT_EQ(nullptr, FindByPath("self.x", nullptr, table)) << name << ": the array met again is passed over";
     zval *found = FindByPath("SUB.Y", nullptr, table);
     EXPECT_TRUE(found && Z_TYPE_P(found) == IS_STRING) << name << ": got " << Export(found);
-    EXPECT_EQ(0, GetLongByKey(table, "self.self.x", 0)) << name;
+    // A path leads into the array held inside itself as far as it goes.
+    EXPECT_EQ(1, GetLongByKey(table, "self.x", 0)) << name;
+    EXPECT_EQ(1, GetLongByKey(table, "self.self.x", 0)) << name;
+    std::string around;
+    for (int i = 0; i < 50; ++i) around += "self.";
+    EXPECT_EQ(1, GetLongByKey(table, (around + "x").c_str(), 0)) << name << ": 50 times round";
+    EXPECT_EQ(0, GetLongByKey(table, (around + "y").c_str(), 0)) << name << ": 50 times round, no such key";
 
     uint8_t buffer[16] = {};
     EXPECT_EQ(4u, FlattenArray(array.get(), buffer, sizeof buffer)) << name;
@@ -124,6 +129,75 @@ TEST(SelfHoldingArray, WalksEnd) {
     EXPECT_FALSE(GC_IS_RECURSIVE(table)) << name;
     BreakSelfHolding(array);
   }
+}
+
+// Arrays nested far deeper than any record, and arrays that hold one array
+// at many places: each level of [$a, $a] doubles the places.
+const int kDeep = 200000;
+
+TEST(DeepArray, FlattensWholeAndStopsWhenTheBufferIsFull) {
+  Value array;
+  Eval("(function () { $a = ['end']; for ($i = " + std::to_string(kDeep - 1) +
+           "; $i >= 0; $i--) $a = [$i, $a]; return $a; })()",
+       array);
+  std::vector<uint8_t> buffer(kDeep + 8, 0xEE);
+  ASSERT_EQ(size_t(kDeep) + 3, FlattenArray(array.get(), buffer.data(), buffer.size()));
+  size_t wrong = 0;
+  for (int i = 0; i < kDeep; ++i) wrong += buffer[i] != static_cast<uint8_t>(i);
+  EXPECT_EQ(0u, wrong) << "bytes out of order";
+  EXPECT_EQ("end", std::string(buffer.begin() + kDeep, buffer.begin() + kDeep + 3));
+  EXPECT_EQ(0xEE, buffer[kDeep + 3]);
+
+  uint8_t small[4];
+  EXPECT_EQ(4u, FlattenArray(array.get(), small, sizeof small));
+  EXPECT_EQ(HexOf(std::string("\x00\x01\x02\x03", 4)), HexOf(std::string(reinterpret_cast<char *>(small), 4)));
+  EXPECT_FALSE(GC_IS_RECURSIVE(array.table())) << "the walk left a mark";
+}
+
+TEST(DeepArray, SharedArraysFlattenAtEveryPlace) {
+  struct Case {
+    const char *what;
+    const char *array;
+    size_t size;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"80 levels of empty arrays", "$a = [[]]; for ($i = 0; $i < 80; $i++) $a = [$a, null, $a];", 8, ""},
+      {"80 levels around 1", "$a = [1]; for ($i = 0; $i < 80; $i++) $a = [$a, $a];", 5, std::string(5, '\x01')},
+      {"3 levels around 1", "$a = [1, []]; for ($i = 0; $i < 3; $i++) $a = [$a, 2, $a];", 64,
+       "\x01\x02\x01\x02\x01\x02\x01\x02\x01\x02\x01\x02\x01\x02\x01"},
+      {"empty arrays beside bytes", "$e = [[]]; $e = [$e, $e]; $a = [$e, 7, $e, 8];", 8, "\x07\x08"},
+  };
+  for (const Case &c : cases) {
+    Value array;
+    Eval(std::string("(function () { ") + c.array + " return $a; })()", array);
+    std::vector<uint8_t> buffer(c.size + 1, 0xEE);
+    const size_t written = FlattenArray(array.get(), buffer.data(), c.size);
+    EXPECT_EQ(HexOf(c.expected), HexOf(std::string(buffer.begin(), buffer.begin() + written))) << c.what;
+  }
+}
+
+TEST(DeepArray, PathSearchGoesOnlyWhereThePathLeads) {
+  // 200,000 levels under "a", with x at every level; a path reaches 127
+  // levels down, the most that fit 255 characters.
+  Value deep;
+  Eval("(function () { $a = ['x' => 'bottom']; for ($i = 0; $i < " + std::to_string(kDeep) +
+           "; $i++) $a = ['x' => $i, 'a' => $a]; return $a; })()",
+       deep);
+  std::string down;
+  for (int i = 0; i < 127; ++i) down += "a.";
+  EXPECT_EQ(kDeep - 128, GetLongByKey(deep.table(), (down + "x").c_str(), -1)) << "127 levels down";
+  EXPECT_EQ(-1, GetLongByKey(deep.table(), (down + "a.x").c_str(), -1)) << "a path of 257 characters";
+
+  // 100 levels, each holding the next twice under keys that differ in case:
+  // 2^100 ways down that a path spelt in either case matches.
+  Value shared;
+  Eval("(function () { $a = ['k' => 1]; for ($i = 0; $i < 100; $i++) $a = ['a' => $a, 'A' => $a]; return $a; })()",
+       shared);
+  std::string cased;
+  for (int i = 0; i < 100; ++i) cased += "A.";
+  EXPECT_EQ(1, GetLongByKey(shared.table(), (cased + "k").c_str(), -1));
+  EXPECT_EQ(-1, GetLongByKey(shared.table(), (cased + "missing").c_str(), -1));
 }
 
 TEST(Lookups, ReferencesAndIndirectElementsAreFollowed) {

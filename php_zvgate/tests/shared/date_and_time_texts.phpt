@@ -16,6 +16,8 @@ var_dump(php_zvDateText($in1901), php_zvDateText('not a time', 'yyyy'));
 var_dump(php_zvTimeText(3661), php_zvTimeText(3661, 'h:mm:ss tt', 0), php_zvTimeText(3661, 'HH:mm:ss', 0), php_zvTimeText(3661, 'HH:mm:ss'));
 // An unconvertible time formats as midnight.
 var_dump(php_zvTimeText(['dwLowDateTime' => -1, 'dwHighDateTime' => -1], 'HH:mm:ss', 0));
+// A picture holding a NUL byte is refused, not cut short.
+var_dump(php_zvDateText(0, "yyyy\0-MM"), php_zvTimeText(0, "HH\0:mm"), $zvlasterror);
 ?>
 --EXPECT--
 string(8) "1/1/1970"
@@ -29,3 +31,6 @@ string(10) "1:01:01 AM"
 string(8) "01:01:01"
 string(5) "01:01"
 string(8) "00:00:00"
+bool(false)
+bool(false)
+int(123)

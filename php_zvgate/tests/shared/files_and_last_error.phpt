@@ -17,6 +17,12 @@ var_dump(php_zvFileSize("$root/missing.txt"), $zvlasterror, php_zvGetLastError()
 var_dump(php_zvCopyFile("$root/missing.txt", "$root/nowhere.txt"), $zvlasterror, file_exists("$root/nowhere.txt"));
 var_dump(php_zvCopyFile("$root/local.txt", 'zv:\\..\\outside.txt'), $zvlasterror !== 0);
 
+// A name holding a NUL byte is refused, not cut short to one that exists.
+$zvlasterror = 0;
+var_dump(php_zvFileSize("$root/local.txt\0.missing"), $zvlasterror);
+$zvlasterror = 0;
+var_dump(php_zvCopyFile("$root/local.txt\0", "$root/copy.txt"), $zvlasterror, file_exists("$root/copy.txt"));
+
 foreach (['local.txt', 'back.txt', 'server/file/copy.txt'] as $f) unlink("$root/$f");
 rmdir("$root/server/file"); rmdir("$root/server"); rmdir($root);
 ?>
@@ -35,3 +41,8 @@ int(2)
 bool(false)
 bool(false)
 bool(true)
+bool(false)
+int(123)
+bool(false)
+int(123)
+bool(false)

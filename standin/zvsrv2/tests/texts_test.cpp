@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "scratch_name.h"
+#include "test_dir.h"
 #include "zvsrv2.h"
 #include "zvsrv2_control.h"
 
@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 class TextsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ScratchName("zvsrv2-texts");
     fs::create_directories(root_ / "cfig");
     fs::create_directories(root_ / "texts");
     write("cfig/hello.arf", "Hello there");
@@ -28,12 +27,12 @@ class TextsTest : public ::testing::Test {
   }
   void TearDown() override {
     ZvStandinSetRoot(nullptr);
-    fs::remove_all(root_);
   }
   void write(const std::string &name, const std::string &text) {
     std::ofstream(root_ / name, std::ios::binary) << text;
   }
-  fs::path root_;
+  TestDir dir_{"zvsrv2-texts"};
+  const fs::path root_{native(dir_.root())};
 };
 
 struct SizeCase {

@@ -9,7 +9,8 @@
 
 class TestDir {
  public:
-  TestDir();
+  // The directory is named after the prefix, the process and the running test.
+  explicit TestDir(const std::string &prefix = "zvtest");
   ~TestDir();
   TestDir(const TestDir &) = delete;
   TestDir &operator=(const TestDir &) = delete;
@@ -17,9 +18,6 @@ class TestDir {
   // root + "\" + relative ("/" in relative becomes "\").
   std::string path(const std::string &relative) const;
   const std::string &root() const { return root_; }
-  // The "zv:" directory of the stand-in server library (root\zv), set as its
-  // root while the TestDir lives.
-  std::string serverRoot() const { return path("zv"); }
 
   void write(const std::string &relative, const std::string &bytes) const;
   std::string read(const std::string &relative) const;

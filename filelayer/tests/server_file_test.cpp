@@ -1,5 +1,5 @@
 // The file layer over both stores: local names go to the platform, "zv:"
-// names to the server client library (the stand-in, over TestDir's zv
+// names to the server client library (the stand-in, over ServerTestDir's zv
 // directory). Each store-neutral test runs once per store.
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "server_file.h"
-#include "test_dir.h"
+#include "server_test_dir.h"
 #include "vb_calls_control.h"
 
 namespace {
@@ -40,7 +40,7 @@ TEST(ServerFileName, PathsOfAreasAndMessages) {
 }
 
 TEST(ServerFileOpen, ChoosesTheStoreFromTheName) {
-  TestDir dir;
+  ServerTestDir dir;
   ServerFile file;
   ServerFileInit(&file);
   ASSERT_TRUE(ServerFileOpen(&file, "Zv:\\made.txt", GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
@@ -100,7 +100,7 @@ class BothStores : public ::testing::TestWithParam<bool> {
     ServerFileInit(file);
     return ServerFileOpen(file, name(relative).c_str(), access, FILE_SHARE_READ, disposition, FILE_ATTRIBUTE_NORMAL);
   }
-  TestDir dir_;
+  ServerTestDir dir_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Store, BothStores, ::testing::Values(false, true),
@@ -389,13 +389,13 @@ TEST_P(BothStores, CreateDirectoryTree) {
 }
 
 TEST(ServerFileCreateDirectoryTree, TheServerRootCountsAsPresent) {
-  TestDir dir;
+  ServerTestDir dir;
   EXPECT_TRUE(ServerFileCreateDirectoryTree("zv:\\"));
   EXPECT_TRUE(ServerFileCreateDirectoryTree("ZV:"));
 }
 
 TEST(ServerFileRename, RefusesAMoveBetweenStores) {
-  TestDir dir;
+  ServerTestDir dir;
   dir.write("zv/s.txt", "s");
   dir.write("l.txt", "l");
   const struct {
@@ -411,7 +411,7 @@ TEST(ServerFileRename, RefusesAMoveBetweenStores) {
 }
 
 TEST(ServerFileShortName, EmptyWhenNothingMatchesOrNoAlternateName) {
-  TestDir dir;
+  ServerTestDir dir;
   dir.write("SHORT.TXT", "x");
   char buffer[14] = "kept";
   EXPECT_STREQ(ServerFileCopyShortName("zv:\\missing", buffer), "kept");
@@ -420,7 +420,7 @@ TEST(ServerFileShortName, EmptyWhenNothingMatchesOrNoAlternateName) {
 }
 
 TEST(MessageAttachmentSize, MeasuresTheNamedServerFileOrTheAttachPath) {
-  TestDir dir;
+  ServerTestDir dir;
   dir.mkdir("zv/conf(3)/message(7)");
   dir.write("zv/conf(3)/message(7)/attach", "123456");
   dir.write("zv/other.bin", "12");
@@ -485,7 +485,7 @@ TEST_F(SessionCalls, ConnectedServerNameIsAtMostFifteenCharacters) {
 }
 
 TEST(NodeWorkDirectory, MadeBelowTheCurrentDirectory) {
-  TestDir dir;
+  ServerTestDir dir;
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(native(dir.root()));
   const std::string work = NodeWorkDirectory();

@@ -8,7 +8,7 @@
 //   <case>\work\sub\filelink -> ..\..\outside\sub\deep.txt
 // Natively the test makes the tree; a program under Wine cannot make a link,
 // so CTest's setup (make_link_trees.cmake) makes every case beforehand in
-// the directory that the environment variable MIMVOLA_LINK_TREES names.
+// the directory that the environment variable ZV_LINK_TREES names.
 #pragma once
 
 #include <string>

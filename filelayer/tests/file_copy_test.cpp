@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "file_copy.h"
-#include "test_dir.h"
+#include "server_test_dir.h"
 #include "zvsrv2.h"
 #include "zvsrv2_control.h"
 
@@ -33,7 +33,7 @@ const FILETIME kOldTime = {0x40000000, 0x01D00000};
 
 class CopyTest : public ::testing::Test {
  protected:
-  TestDir dir_;
+  ServerTestDir dir_;
 };
 
 TEST_F(CopyTest, EveryPairOfStoresCopiesTheSameBytes) {

@@ -9,7 +9,6 @@
 
 #include "file_contents.h"
 #include "scratch_name.h"
-#include "zvsrv2_control.h"
 
 namespace {
 std::atomic<int> counter{0};
@@ -24,19 +23,17 @@ std::string native(const std::string &path) {
   return text;
 }
 
-TestDir::TestDir() {
+TestDir::TestDir(const std::string &prefix) {
   char temp[MAX_PATH];
   GetTempPathA(sizeof temp, temp);
   std::string base(temp);
   while (!base.empty() && (base.back() == '\\' || base.back() == '/')) base.pop_back();
-  root_ = base + "\\" + ScratchName("mimvola") + "-" + std::to_string(counter++);
+  root_ = base + "\\" + ScratchName(prefix) + "-" + std::to_string(counter++);
   std::filesystem::remove_all(native(root_));
-  std::filesystem::create_directories(native(root_ + "\\zv"));
-  ZvStandinSetRoot(native(serverRoot()).c_str());
+  std::filesystem::create_directories(native(root_));
 }
 
 TestDir::~TestDir() {
-  ZvStandinSetRoot(nullptr);
   std::error_code ignored;
   std::filesystem::permissions(native(root_), std::filesystem::perms::owner_all, ignored);
   for (auto &entry : std::filesystem::recursive_directory_iterator(native(root_), ignored))

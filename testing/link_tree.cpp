@@ -16,9 +16,9 @@ namespace fs = std::filesystem;
 
 std::string LinkTree(const std::string &caseName) {
 #ifdef _WIN32
-  const char *root = std::getenv("MIMVOLA_LINK_TREES");
+  const char *root = std::getenv("ZV_LINK_TREES");
   if (!root || !*root) {
-    ADD_FAILURE() << "MIMVOLA_LINK_TREES names no directory: run the test through CTest";
+    ADD_FAILURE() << "ZV_LINK_TREES names no directory: run the test through CTest";
     return std::string();
   }
   // The Linux path as Wine's Z: drive shows it.
