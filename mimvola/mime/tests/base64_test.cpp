@@ -28,6 +28,16 @@ INSTANTIATE_TEST_SUITE_P(EachKernel, Base64Decoding, testing::ValuesIn(mimvola::
                            return std::string(mimvola::Base64KernelName(info.param));
                          });
 
+// Unless told otherwise every decoder uses the fastest kernel the
+// processor has (the tests that choose one put back the one they found).
+TEST(Base64Kernels, TheFastestAvailableIsInUse) {
+  const std::vector<Base64Kernel> available = mimvola::Base64KernelsAvailable();
+  ASSERT_FALSE(available.empty());
+  EXPECT_EQ(available.front(), Base64Kernel::kPlain) << "the plain loop is always there";
+  EXPECT_EQ(mimvola::CurrentBase64Kernel(), available.back())
+      << "in use: " << mimvola::Base64KernelName(mimvola::CurrentBase64Kernel());
+}
+
 struct Vector {
   const char *bytes;
   const char *text;
