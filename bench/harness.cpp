@@ -179,7 +179,7 @@ Result Measure(const Workload &workload, const Settings &settings) {
     const double floorSpeed = summary[workload.floor + 1].median, floorRatio = floorSpeed / theirs.median;
     const double goal = workload.references[r].goal;
     if (goal > 0 && floorRatio < goal)
-      std::printf("%-44s %-36s out of the layout's reach: the floor alone (%s) is %.2fx this\n", "", "",
+      std::printf("%-44s %-36s out of the layout's reach: the floor alone (%s) is %.3fx this\n", "", "",
                   Speed(floorSpeed, bytes).c_str(), floorRatio);
     else if (r == 0 && floorRatio < 1)
       std::printf("%-44s %-36s the floor alone (%s) is already below this anchor (%s)\n", "", "",
