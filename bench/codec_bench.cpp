@@ -77,7 +77,7 @@ void Base64Rows(const Settings &settings, size_t size) {
               gSink = static_cast<unsigned char>(UnBase64(out.data(), text.c_str()));
               return true;
             }},
-           openSslDecode, 1.0},
+           {{openSslDecode, 2.0}}},
           settings);
   Measure({"stream decoder, one piece " + name, double(size),
            {"stream", [] {
@@ -87,7 +87,7 @@ void Base64Rows(const Settings &settings, size_t size) {
               decoder.finish(streamed);
               return streamed.size() == bytes.size();
             }},
-           openSslDecode, 1.0},
+           {{openSslDecode, 2.0}}},
           settings);
   // As the parser feeds it: one 76-character line at a time into the
   // line's own buffer.
@@ -105,7 +105,7 @@ void Base64Rows(const Settings &settings, size_t size) {
               decoder.finish(streamed);
               return total + streamed.size() == bytes.size();
             }},
-           openSslDecode, 1.0},
+           {{openSslDecode, 1.0}}},
           settings);
   Measure({"Base64 encode " + name, double(size),
            {"Base64", [] {
@@ -113,13 +113,13 @@ void Base64Rows(const Settings &settings, size_t size) {
               gSink = static_cast<unsigned char>(out[0]);
               return true;
             }},
-           {"EVP_EncodeBlock", [] {
+           {{{"EVP_EncodeBlock", [] {
               gSink = static_cast<unsigned char>(
                   EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data()),
                                   reinterpret_cast<const unsigned char *>(bytes.data()), static_cast<int>(bytes.size())));
               return true;
             }},
-           1.0},
+             1.0}}},
           settings);
   // Given back, so that the rounds of later groups start small.
   for (std::string *held : {&bytes, &text, &streamed}) std::string().swap(*held);
@@ -144,13 +144,13 @@ void Md5Row(const Settings &settings, size_t size) {
               gSink = digest[0];
               return true;
             }},
-           {"MD5", [] {
+           {{{"MD5", [] {
               unsigned char digest[16];
               MD5(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), digest);
               gSink = digest[0];
               return true;
             }},
-           0.95},
+             0.95}}},
           settings);
   std::string().swap(bytes);
 }

@@ -57,7 +57,7 @@ void CopyIn(const Settings &settings, const std::string &dir, const std::string 
     for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 131);
     for (size_t done = 0; done < kFileBytes; done += block.size()) out << block;
   }
-  Measure({"64 MiB file, " + where, double(kFileBytes), {"engine", CopyOurs}, {"read/write", CopyPlain}}, settings);
+  Measure({"64 MiB file, " + where, double(kFileBytes), {"engine", CopyOurs}, {{{"read/write", CopyPlain}}}}, settings);
   fs::remove(gSource);
   fs::remove(gTarget);
 }

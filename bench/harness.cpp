@@ -33,6 +33,7 @@ RoundResult RunRound(const Side &side, long runs, double roundSeconds) {
   if (child < 0) return {};
   if (child == 0) {
     close(pipeEnds[0]);
+    if (side.prepare) side.prepare();
     double result[2] = {-1, 0};
     // Without a count, batches that double until the round is full; the
     // clock is read between batches only, so that short runs are not timed
@@ -102,32 +103,49 @@ std::string Cell(const Summary &s, bool bytes) {
 
 void PrintHeader(const std::string &title) {
   std::printf("\n%s\n", title.c_str());
-  std::printf("%-48s %-22s %-22s %6s  %-22s %s\n", "workload", "ours median (min-max)", "anchor median (min-max)",
-              "ratio", "goal", "peak memory ours / anchor");
+  std::printf("%-44s %-36s %-22s %6s  %-26s %s\n", "workload", "side", "median (min-max)", "ratio", "goal",
+              "peak memory");
 }
 
-std::string GoalCell(double ratio, double goal) {
+namespace {
+
+// "goal >= 1.30 met" or "... NOT MET"; for a floor, the time the goal
+// allows: "time <= 1.20x floor met".
+std::string GoalCell(double ratio, double goal, bool floor) {
   if (goal <= 0) return "";
   char text[48];
-  std::snprintf(text, sizeof text, "goal >= %.2f %s", goal, ratio >= goal ? "met" : "NOT MET");
+  const char *verdict = ratio >= goal * (1 - 1e-9) ? "met" : "NOT MET";
+  if (floor)
+    std::snprintf(text, sizeof text, "time <= %.2fx floor %s", 1 / goal, verdict);
+  else
+    std::snprintf(text, sizeof text, "goal >= %.2f %s", goal, verdict);
   return text;
 }
+
+std::string Peak(long kiB) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%.1f MiB", kiB / 1024.0);
+  return text;
+}
+
+}  // namespace
 
 Result Measure(const Workload &workload, const Settings &settings) {
   if (!settings.filter.empty() && workload.name.find(settings.filter) == std::string::npos) return {};
   const bool bytes = workload.bytes > 0;
+  std::vector<const Side *> sides{&workload.ours};
+  for (const auto &reference : workload.references) sides.push_back(&reference.side);
+  const size_t count = sides.size();
   // The first round of each side finds how many runs fill a round; the
   // later ones repeat that many.
-  long runs[2] = {0, 0};
-  std::vector<double> speeds[2];
-  long peak[2] = {0, 0};
-  const Side *sides[2] = {&workload.ours, &workload.theirs};
+  std::vector<long> runs(count, 0), peak(count, 0);
+  std::vector<std::vector<double>> speeds(count);
   int rounds = settings.rounds;
   for (int round = 0; round <= rounds; ++round) {
-    for (int s = 0; s < 2; ++s) {
+    for (size_t s = 0; s < count; ++s) {
       const RoundResult r = RunRound(*sides[s], runs[s], settings.roundSeconds);
       if (!r.ok) {
-        std::printf("%-48s %s failed\n", workload.name.c_str(), sides[s]->name.c_str());
+        std::printf("%-44s %s failed\n", workload.name.c_str(), sides[s]->name.c_str());
         return {};
       }
       if (round == 0) {
@@ -141,13 +159,33 @@ Result Measure(const Workload &workload, const Settings &settings) {
       peak[s] = std::max(peak[s], r.peakKiB);
     }
   }
-  const Summary ours = Summarise(speeds[0], peak[0]), theirs = Summarise(speeds[1], peak[1]);
-  const double ratio = ours.median / theirs.median;
-  std::printf("%-48s %-22s %-22s %5.2fx  %-22s %.1f / %.1f MiB%s\n", workload.name.c_str(), Cell(ours, bytes).c_str(),
-              Cell(theirs, bytes).c_str(), ratio, GoalCell(ratio, workload.goal).c_str(), ours.peakKiB / 1024.0,
-              theirs.peakKiB / 1024.0,
-              rounds < settings.rounds ? ("  (" + std::to_string(rounds) + " rounds: slow)").c_str() : "");
-  return {true, ratio, (bytes ? workload.bytes : 1.0) / ours.median};
+  std::vector<Summary> summary;
+  for (size_t s = 0; s < count; ++s) summary.push_back(Summarise(speeds[s], peak[s]));
+  const std::string slow = rounds < settings.rounds ? "  (" + std::to_string(rounds) + " rounds: slow)" : "";
+  std::printf("%-44s %-36s %-22s %6s  %-26s %s%s\n", workload.name.c_str(), sides[0]->name.c_str(),
+              Cell(summary[0], bytes).c_str(), "", "", Peak(summary[0].peakKiB).c_str(), slow.c_str());
+  Result result{true, {}, (bytes ? workload.bytes : 1.0) / summary[0].median};
+  for (size_t r = 0; r < workload.references.size(); ++r) {
+    const Summary &theirs = summary[r + 1];
+    const double ratio = summary[0].median / theirs.median;
+    result.ratios.push_back(ratio);
+    const bool isFloor = static_cast<int>(r) == workload.floor;
+    std::printf("%-44s %-36s %-22s %5.2fx  %-26s %s\n", "", workload.references[r].side.name.c_str(),
+                Cell(theirs, bytes).c_str(), ratio, GoalCell(ratio, workload.references[r].goal, isFloor).c_str(),
+                Peak(theirs.peakKiB).c_str());
+    // Out of the layout's reach: the floor alone is slower than the
+    // anchor, or does not reach a reference's goal.
+    if (workload.floor < 0 || isFloor) continue;
+    const double floorSpeed = summary[workload.floor + 1].median, floorRatio = floorSpeed / theirs.median;
+    const double goal = workload.references[r].goal;
+    if (goal > 0 && floorRatio < goal)
+      std::printf("%-44s %-36s out of the layout's reach: the floor alone (%s) is %.3fx this\n", "", "",
+                  Speed(floorSpeed, bytes).c_str(), floorRatio);
+    else if (r == 0 && floorRatio < 1)
+      std::printf("%-44s %-36s the floor alone (%s) is already below this anchor (%s)\n", "", "",
+                  Speed(floorSpeed, bytes).c_str(), Speed(theirs.median, bytes).c_str());
+  }
+  return result;
 }
 
 }  // namespace bench

@@ -22,8 +22,9 @@ int main(int argc, char **argv) {
       if (!std::strcmp(argv[i], group)) return true;
     return false;
   };
-  std::printf("%d rounds a workload, each round in a process of its own; ratio = our median speed / the anchor's\n",
-              settings.rounds);
+  std::printf("%d rounds a workload, each round in a process of its own; ratio = our median speed / the reference's; "
+              "built %s\n",
+              settings.rounds, ZV_BENCH_BUILD);
   if (wanted("codec")) bench::RunCodecBenches(settings);
   if ((wanted("mime") || wanted("copy")) && (!tmpfs || !disk)) {
     std::fprintf(stderr, "ZV_BENCH_TMPFS and ZV_BENCH_DISK must name the scratch directories\n");

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the benchmark's messages into a directory (CRLF line ends, as mail
-travels): text with inline base64 images, one large base64 attachment, one
-large quoted-printable part, many small parts and deep nesting. The content
-is pseudo-random but the same on every run."""
+travels): a synthetic message of text and base64 images of random bytes,
+one large base64 attachment, one large quoted-printable part, many small
+parts, nesting below and at the parser's limit, and messages generated in
+the shape of real mail (one alone, and a batch of them in batch/). The
+content is pseudo-random but the same on every run."""
 import base64
 import binascii
 import os
@@ -10,6 +12,10 @@ import random
 import sys
 
 CRLF = b"\r\n"
+# The parser's nesting limit (kMaxNesting): a message nested this deep is
+# parsed whole by both sides, one deeper is not.
+NESTING_LIMIT = 32
+BATCH_SIZE = 100
 
 
 def header(lines):
@@ -125,6 +131,102 @@ def nested(rnd, depth):
     return top("%d levels" % depth, 'multipart/mixed; boundary="nest-0"') + multipart("nest-0", [inner])
 
 
+# Messages shaped like real mail: a Received chain and the usual header
+# fields, a quoted-printable text and HTML pair, in most a multipart/related
+# with one or two inline images, now and then a small attachment or a
+# forwarded message. The images and attachments are random bytes (as
+# compressed data looks); their sizes make up the message's size.
+HOSTS = ("mx1.example.net", "mail-relay.example.com", "smtp.provider.example", "edge7.mailhost.example",
+         "filter.corp.example", "localhost")
+NAMES = ("Ada Lovelace", "Bob Builder", "Carla Mendes", "Dmitri Ivanov", "Eun-ji Park", "Fatima Haddad")
+
+
+def address(rnd):
+    name = rnd.choice(NAMES)
+    return '"%s" <%s@%s>' % (name, name.split()[0].lower(), rnd.choice(HOSTS[:5]))
+
+
+def received_chain(rnd):
+    lines = []
+    for hop in range(rnd.randint(2, 7)):
+        lines += ["Received: from %s (%s [192.0.2.%d])" % (rnd.choice(HOSTS), rnd.choice(HOSTS), rnd.randint(1, 254)),
+                  "\tby %s with ESMTPS id %08X" % (rnd.choice(HOSTS), rnd.getrandbits(32)),
+                  "\tfor <bob@example.net>; Sat, 26 Dec 2026 10:%02d:%02d +0000" % (59 - hop, rnd.randint(0, 59))]
+    return lines
+
+
+def mail_headers(rnd, subject, content_type, forwarded=False):
+    lines = [] if forwarded else ["Return-Path: <bounce-%d@example.com>" % rnd.randint(1, 9999)] + received_chain(rnd)
+    lines += ["From: " + address(rnd), "To: " + address(rnd), "Subject: " + subject,
+              "Date: Sat, 26 Dec 2026 10:%02d:00 +0000" % rnd.randint(0, 59),
+              "Message-ID: <%016x@example.org>" % rnd.getrandbits(64), "MIME-Version: 1.0"]
+    optional = ["Cc: " + address(rnd), "Reply-To: " + address(rnd), "X-Mailer: Example Mail 8.2",
+                "Thread-Topic: " + subject, "List-Unsubscribe: <mailto:leave-%d@example.com>" % rnd.randint(1, 99),
+                "Authentication-Results: mx1.example.net; spf=pass smtp.mailfrom=example.com;",
+                "\tdkim=pass header.d=example.com", "X-Spam-Score: -0.%d" % rnd.randint(1, 9)]
+    lines += optional[:rnd.randint(0, len(optional))]
+    lines.append("Content-Type: " + content_type)
+    return lines[:40]
+
+
+def qp_part(content_type, text):
+    return part(["Content-Type: %s; charset=utf-8" % content_type, "Content-Transfer-Encoding: quoted-printable"],
+                qp_lines(text))
+
+
+def alternative_pair(rnd, size, boundary):
+    text = prose(rnd, size)
+    paragraphs = text.split(b"\n")
+    html = (b'<html><head><meta http-equiv="Content-Type" content="text/html; charset=utf-8"></head>\n'
+            b'<body style="font-family: Arial, sans-serif; font-size: 14px;">\n' +
+            b"".join(b'<p style="margin: 0 0 8px 0;">' + p + b"</p>\n" for p in paragraphs if p) +
+            b"</body></html>\n")
+    return part(["Content-Type: multipart/alternative; boundary=\"%s\"" % boundary],
+                multipart(boundary, [qp_part("text/plain", text), qp_part("text/html", html)], b""))
+
+
+def inline_image(rnd, index, size):
+    return part(["Content-Type: image/jpeg; name=\"image%03d.jpg\"" % index, "Content-Transfer-Encoding: base64",
+                 "Content-ID: <image%03d@example.org>" % index,
+                 "Content-Disposition: inline; filename=\"image%03d.jpg\"" % index],
+                b64_lines(rnd.randbytes(size)))
+
+
+def real_mail_shaped(rnd, size, images=None, nested_ok=True):
+    tag = "%08x" % rnd.getrandbits(32)
+    text_size = min(size // 3, rnd.randint(600, 12000)) if size > 6000 else size // 3
+    room = max(0, size - 3 * text_size - 2500)  # what text, HTML and headers leave, base64 grown by 4/3
+    if images is None:
+        images = 0 if room < 3000 else rnd.choice((1, 1, 2))
+    extra = rnd.random() if nested_ok else 1.0
+    content = alternative_pair(rnd, text_size, "alt-" + tag)
+    if images:
+        sizes = [room * 3 // 4 // images] * images
+        body_parts = [content] + [inline_image(rnd, i, n) for i, n in enumerate(sizes)]
+        content = part(["Content-Type: multipart/related; boundary=\"rel-%s\"; type=\"multipart/alternative\"" % tag],
+                       multipart("rel-" + tag, body_parts, b""))
+    if extra < 0.15:
+        attachment = part(["Content-Type: application/pdf; name=\"invoice.pdf\"", "Content-Transfer-Encoding: base64",
+                           "Content-Disposition: attachment; filename=\"invoice.pdf\""],
+                          b64_lines(rnd.randbytes(rnd.randint(2000, 12000))))
+        content = part(["Content-Type: multipart/mixed; boundary=\"mix-%s\"" % tag],
+                       multipart("mix-" + tag, [content, attachment]))
+    elif extra < 0.25:
+        inner = real_mail_shaped(rnd, rnd.randint(2000, 8000), 0, False)
+        forwarded = part(["Content-Type: message/rfc822", "Content-Disposition: inline"], inner)
+        content = part(["Content-Type: multipart/mixed; boundary=\"mix-%s\"" % tag],
+                       multipart("mix-" + tag, [content, forwarded]))
+    # The outermost part's own type moves into the message's header block.
+    head, _, body = content.partition(CRLF + CRLF)
+    content_type = head.decode().split("Content-Type: ", 1)[1]
+    subject = " ".join(rnd.choice(WORDS) for _ in range(rnd.randint(3, 8)))
+    return header(mail_headers(rnd, subject, content_type, not nested_ok)) + body
+
+
+def log_uniform_size(rnd, low, high):
+    return int(low * (high / low) ** rnd.random())
+
+
 def main():
     directory = sys.argv[1]
     os.makedirs(directory, exist_ok=True)
@@ -136,12 +238,19 @@ def main():
         "parts_1000.eml": lambda: small_parts(rnd, 1000),
         "parts_8000.eml": lambda: small_parts(rnd, 8000),
         "nested_10.eml": lambda: nested(rnd, 10),
-        "nested_200.eml": lambda: nested(rnd, 200),
+        "nested_32.eml": lambda: nested(rnd, NESTING_LIMIT),
         "parts_10.eml": lambda: small_parts(rnd, 10),
+        "parts_100.eml": lambda: small_parts(rnd, 100),
+        "real_mail_shaped.eml": lambda: real_mail_shaped(rnd, 24000, 1),
     }
     for name, make in messages.items():
         with open(os.path.join(directory, name), "wb") as out:
             out.write(make())
+    batch = os.path.join(directory, "batch")
+    os.makedirs(batch, exist_ok=True)
+    for i in range(BATCH_SIZE):
+        with open(os.path.join(batch, "mail_%03d.eml" % i), "wb") as out:
+            out.write(real_mail_shaped(rnd, log_uniform_size(rnd, 2000, 200000)))
 
 
 if __name__ == "__main__":

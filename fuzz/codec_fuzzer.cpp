@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base64.h"
+#include "base64_kernels.h"
 #include "decoders.h"
 #include "fuzz_check.h"
 
@@ -143,6 +144,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 "the Base64 stream decoder depends on how the text is cut");
   ZV_FUZZ_CHECK(whole.size() <= 3 * ((text.size() + 3) / 4) + text.size(), "Base64 stream gave too much");
   UnBase64Exact(text);
+
+  // Every kernel this processor has decodes both texts as the plain one;
+  // the fastest is left in use, as in the library.
+  const std::vector<mimvola::Base64Kernel> kernels = mimvola::Base64KernelsAvailable();
+  const mimvola::Base64Kernel fastest = mimvola::UseBase64Kernel(mimvola::Base64Kernel::kPlain);
+  const std::string plainWhole = StreamBase64(text, {text.size()}), plainUnBase64 = UnBase64Exact(text);
+  for (mimvola::Base64Kernel kernel : kernels) {
+    mimvola::UseBase64Kernel(kernel);
+    const char *name = mimvola::Base64KernelName(kernel);
+    ZV_FUZZ_CHECK(StreamBase64(text, {text.size()}) == plainWhole, "the %s stream decoder differs from plain", name);
+    ZV_FUZZ_CHECK(UnBase64Exact(text) == plainUnBase64, "%s UnBase64 differs from plain", name);
+    ZV_FUZZ_CHECK(UnBase64Exact(encoded) == bytes, "%s UnBase64(Base64(x)) differs from x", name);
+  }
+  mimvola::UseBase64Kernel(fastest);
 
   // Quoted-printable: encoded bytes decode back; outside lines decode the
   // same in pieces as whole, at most one byte per character and a LF a line.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Benchmarks, never part of the tests: builds the benchmark driver and the PHP
-# module in an optimised tree of their own (build/bench), writes the
+# module in a tree of their own (build/bench) at the shipped build's
+# optimisation level (RelWithDebInfo, as scripts/build.sh), writes the
 # benchmark's messages into a scratch directory on tmpfs and one on disk, and
 # prints, workload by workload, our speed beside the anchor's (GMime 3,
 # OpenSSL, plain PHP unpack/pack, a plain read/write copy) with the ratio,
@@ -35,7 +36,7 @@ scripts/install-deps.sh libgmime-3.0-dev libssl-dev pkg-config python3
 tree=$top/build/bench
 mkdir -p "$tree"
 [ -f "$tree/CMakeCache.txt" ] ||
-  cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=Release -DZV_BENCH=ON >"$tree.configure.log" 2>&1 ||
+  cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_BENCH=ON >"$tree.configure.log" 2>&1 ||
   { cat "$tree.configure.log"; exit 1; }
 cmake --build "$tree" -j "$(nproc)" --target zv_bench php_zvgate >"$tree.build.log" 2>&1 ||
   { grep -B2 -A8 -E 'error|Error' "$tree.build.log" | head -60; exit 1; }
@@ -45,7 +46,7 @@ disk=$(mktemp -d "$tree/scratch.XXXXXX")
 trap 'rm -rf "$tmpfs" "$disk"' EXIT
 if wants mime; then
   python3 bench/make_workloads.py "$tmpfs"
-  cp "$tmpfs"/*.eml "$disk"/
+  cp -r "$tmpfs"/*.eml "$tmpfs"/batch "$disk"/
 fi
 
 export ZV_BENCH_ROUNDS=${BENCH_ROUNDS:-5} ZV_BENCH_FILTER=${BENCH_FILTER:-}
@@ -68,6 +69,25 @@ if [ -n "$ZV_BENCH_FILTER" ] &&
    ! awk -v filter="$ZV_BENCH_FILTER" '/^workload /{rows=1; next} /^$/{rows=0} rows && index($0, filter){found=1} END{exit !found}' "$tables"; then
   echo "BENCH_FILTER='$ZV_BENCH_FILTER' matches no workload of ${driver_groups[*]}" >&2
   exit 1
+fi
+
+if wants mime; then
+  # The shipped i686 DLL under Wine against the floor written with Win32 calls,
+  # with the goals of the native rows (our time at most this many times the
+  # floor's).
+  scripts/build.sh win32 >/dev/null
+  cmake --build build/win32 --target mimvola_wine_bench >"$tree.wine.build.log" 2>&1 ||
+    { grep -B2 -A8 -E 'error|Error' "$tree.wine.build.log" | head -60; exit 1; }
+  echo
+  echo "mimvola.dll (i686) under Wine against the same files made with Win32 calls (parses per second)"
+  for where in tmpfs disk; do
+    dir=${!where}
+    mkdir -p "$dir/wine-work"
+    "${on_one_cpu[@]}" env WINEPREFIX="$top/build/win32/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
+      wine build/win32/bin/mimvola_wine_bench.exe "$dir/wine-work" "$ZV_BENCH_ROUNDS" \
+      "1.2:10 small parts, $where=$dir/parts_10.eml" "1.2:100 small parts, $where=$dir/parts_100.eml" \
+      "1.5:24 KB mail-shaped (generated), $where=$dir/real_mail_shaped.eml"
+  done
 fi
 
 if wants php; then

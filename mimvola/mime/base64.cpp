@@ -3,21 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base64_kernels.h"
+
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// Six-bit value of every byte; kInvalid outside the alphabet (NUL included,
-// so that a lookup also stops at a terminator).
-constexpr uint8_t kInvalid = 0x80;
-struct DecodeTable {
-  uint8_t value[256];
-  constexpr DecodeTable() : value() {
-    for (int c = 0; c < 256; ++c) value[c] = kInvalid;
-    for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(kAlphabet[i])] = static_cast<uint8_t>(i);
-  }
-};
-constexpr DecodeTable kDecode;
+using mimvola::detail::kAlphabet;
+using mimvola::detail::kBad;
+using mimvola::detail::kQuantum;
 
 // Two output characters for every 12 bits, so that encoding looks up twice
 // per three bytes instead of four times.
@@ -32,27 +24,9 @@ struct PairTable {
 };
 constexpr PairTable kPairs;
 
-inline uint32_t lookup(unsigned char c) { return kDecode.value[c]; }
-
-// For each position in a quantum, every byte's six bits already shifted to
-// their place in the quantum's 24; outside the alphabet kBad, so that the
-// OR of a quantum's four entries is its bits, or has kBad set.
-constexpr uint32_t kBad = 0x80000000u;
-struct QuantumTables {
-  uint32_t at[4][256];
-  constexpr QuantumTables() : at() {
-    for (int k = 0; k < 4; ++k)
-      for (int c = 0; c < 256; ++c) {
-        const uint32_t value = DecodeTable().value[c];
-        at[k][c] = value & kInvalid ? kBad : value << (18 - 6 * k);
-      }
-  }
-};
-constexpr QuantumTables kQuantum;
-
-inline uint32_t quantumBits(const unsigned char *text) {
-  return kQuantum.at[0][text[0]] | kQuantum.at[1][text[1]] | kQuantum.at[2][text[2]] | kQuantum.at[3][text[3]];
-}
+// Six-bit value of a character, or kBad set: a quantum's last place holds
+// the values unshifted.
+inline uint32_t lookup(unsigned char c) { return kQuantum.at[3][c]; }
 
 // The three bytes of a quantum's 24 bits, written as one 4-byte store: the
 // fourth byte is scratch that the next quantum or the terminator overwrites.
@@ -64,25 +38,9 @@ inline void store3(char *out, uint32_t bits) {
 // Quanta the streaming decoder decodes into its buffer at a time.
 constexpr size_t kRunQuanta = 1024;
 
-// Decodes whole quanta of four alphabet characters from text[0, length)
-// into out, stopping before the first quantum that holds anything else.
-// Returns the characters consumed; out receives 3 bytes per 4 of them and
-// must have room for one byte more.
-size_t decodeQuanta(const unsigned char *text, size_t length, char *out) {
-  size_t i = 0;
-  for (; i + 8 <= length; i += 8, out += 6) {
-    const uint32_t first = quantumBits(text + i), second = quantumBits(text + i + 4);
-    if ((first | second) & kBad) break;
-    store3(out, first);
-    store3(out + 3, second);
-  }
-  for (; i + 4 <= length; i += 4, out += 3) {
-    const uint32_t bits = quantumBits(text + i);
-    if (bits & kBad) break;
-    store3(out, bits);
-  }
-  return i;
-}
+// How far UnBase64 looks for its terminator at a time: the text is decoded
+// in stretches of known length, and nothing behind the terminator is read.
+constexpr size_t kStretch = 4096;
 
 }  // namespace
 
@@ -90,7 +48,7 @@ namespace mimvola {
 
 int Base64Value(unsigned char c) {
   const uint32_t value = lookup(c);
-  return value & kInvalid ? -1 : static_cast<int>(value);
+  return value & kBad ? -1 : static_cast<int>(value);
 }
 
 void Base64StreamDecoder::emit(std::string &out) {
@@ -112,9 +70,9 @@ void Base64StreamDecoder::feed(const char *text, size_t length, std::string &out
     if (count_ == 0 && length - i >= 4) {
       // On a quantum boundary: decode a run of whole quanta at once, then go
       // on character by character from the quantum that stopped it.
-      char run[kRunQuanta * 3 + 1];
+      char run[kRunQuanta * 3];
       const size_t window = std::min(length - i, kRunQuanta * 4);
-      const size_t used = decodeQuanta(in + i, window, run);
+      const size_t used = detail::DecodeQuanta(in + i, window, run);
       out.append(run, used / 4 * 3);
       i += used;
       if (used == window) continue;
@@ -125,7 +83,7 @@ void Base64StreamDecoder::feed(const char *text, size_t length, std::string &out
       continue;
     }
     const uint32_t value = lookup(c);
-    if (value & kInvalid) continue;
+    if (value & kBad) continue;
     values_[count_++] = value;
     if (count_ == 4) emit(out);
   }
@@ -167,6 +125,15 @@ int UnBase64(char *out, const char *in) {
   const unsigned char *p = reinterpret_cast<const unsigned char *>(in);
   const auto &at = kQuantum.at;
   int written = 0;
+  // Whole quanta in stretches of known length; the quantum that stops them
+  // is read below.
+  for (;;) {
+    const size_t stretch = strnlen(reinterpret_cast<const char *>(p), kStretch) & ~size_t(3);
+    const size_t used = mimvola::detail::DecodeQuanta(p, stretch, out + written);
+    p += used;
+    written += static_cast<int>(used / 4 * 3);
+    if (used < kStretch) break;
+  }
   // Each character is looked at only after the one before it proved to be
   // in the alphabet (so not the terminator): nothing behind the terminator
   // is read. A quantum cut short gives one byte for one or two characters,

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The value of every hexadecimal digit; 0 for any other character.
@@ -20,13 +24,29 @@ inline int hexValue(char c) { return kHex.value[static_cast<unsigned char>(c)]; 
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte of a word is its lowest");
 
-// Copies the text from p up to its next '=' or end to o, eight bytes at a
-// time while eight are left (escapes stand a few words apart in real
-// text, too close for a memchr and a memcpy each to pay); returns where it
-// stopped and moves o on. Each word is stored whole before its '=' is
-// looked for: the output never runs ahead of the input, so the store stays
-// in the room made for the piece.
+// Copies the text from p up to its next '=' or end to o, sixteen bytes at a
+// time where the processor is sure to have SSE2 (every x86-64 one), then
+// eight (escapes stand a few words apart in real text, too close for a
+// memchr and a memcpy each to pay); returns where it stopped and moves o
+// on. Each block is stored whole before its '=' is looked for: the output
+// never runs ahead of the input, so the store stays in the room made for
+// the piece.
 inline const char *copyPlain(const char *p, const char *end, char *&o) {
+#ifdef __SSE2__
+  const __m128i equals = _mm_set1_epi8('=');
+  while (end - p >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(o), block);
+    const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, equals)));
+    if (found) {
+      const int k = __builtin_ctz(found);
+      o += k;
+      return p + k;
+    }
+    p += 16;
+    o += 16;
+  }
+#endif
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull, kEquals = '=' * kOnes;
   while (end - p >= 8) {
     uint64_t word;

@@ -13,6 +13,8 @@
 #ifdef _WIN32
 #include <io.h>
 #include <sys/stat.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace mimvola {
@@ -126,14 +128,34 @@ MimeObject *NewMimeObject(const char *workPath) {
   return object;
 }
 
+namespace {
+
+// Deletes a file the object created new. Natively a plain unlink: the
+// object's own file is a plain writable file, so the probe DeleteFileA makes
+// to refuse a directory or a read-only file as Windows does (a system call
+// more for every file) finds nothing; unlink never follows a link.
+void DeleteOwnFile(const std::string &path) {
+#ifdef _WIN32
+  DeleteFileA(path.c_str());
+#else
+  unlink(path.c_str());
+#endif
+}
+
+}  // namespace
+
 void DestroyMimeObject(MimeObject *object) {
   if (!object) return;
   for (FILE *stream : object->openStreams) std::fclose(stream);
   object->openStreams.clear();
-  std::unordered_set<std::string> deleted;
+  // Each name once: the object's own files, and any other a part names.
+  std::unordered_set<std::string> own(object->tempFiles.begin(), object->tempFiles.end()), others;
   auto remove = [&](const char *path) {
-    if (!path || !*path || !deleted.insert(path).second) return;
-    DeleteFileA(path);
+    if (!path || !*path) return;
+    if (own.erase(path))
+      DeleteOwnFile(path);
+    else if (others.insert(path).second)
+      DeleteFileA(path);
   };
   for (const auto &part : object->parts) {
     remove(part.contentPath);
@@ -141,7 +163,8 @@ void DestroyMimeObject(MimeObject *object) {
   }
   remove(object->messageCopyPath);
   if (*object->bodyTextPath) DeleteIfSameFile(object->bodyTextPath, object->bodyText);
-  for (const auto &name : object->tempFiles) remove(name.c_str());
+  for (const auto &name : object->tempFiles)
+    if (own.erase(name)) DeleteOwnFile(name);
   delete object;
 }
 

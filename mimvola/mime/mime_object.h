@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,10 @@
 namespace mimvola {
 
 struct MimeObject {
-  std::vector<tagContentPart> parts;
+  // A deque: parts are added one at a time and never move, where a vector
+  // grown part by part (each some 3 KB) copied them all at every step and
+  // took fresh pages for them from the system in every parse.
+  std::deque<tagContentPart> parts;
   int32_t hasHtml = 0;
   std::string workPath;
   char messageCopyPath[kPathWidth] = {};

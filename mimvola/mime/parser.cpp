@@ -193,6 +193,7 @@ class MessageParser {
   MimeObject &object_;
   LineReader &reader_;
   BoundaryStack boundaries_;
+  WriterBuffers buffers_;
 };
 
 // Reads the header block of a part (or of the message at the top level)
@@ -289,7 +290,7 @@ bool MessageParser::decodeBody(tagContentPart &part, StreamWriter *raw, Stop &st
     object_.closeStream(stream);
     return true;
   }
-  StreamWriter out(stream);
+  StreamWriter out(stream, &buffers_);
   QuotedPrintableDecoder qp;
   Base64StreamDecoder base64;
   std::string_view line;
@@ -377,7 +378,7 @@ bool MessageParser::addBodyAsText(tagContentPart &part, const char *boundary, St
 bool MessageParser::parseSection(const std::string &opener, int depth, Stop &stop) {
   char rawName[kPathWidth] = {};
   FILE *stream = object_.createTempStream("raw", rawName);
-  StreamWriter raw(stream);
+  StreamWriter raw(stream, &buffers_);
   WriteLine(&raw, stop.text, stop.end);
   stop.clear();
   bool ok = parse(opener.c_str(), stream ? &raw : nullptr, stream ? rawName : nullptr, depth + 1, stop);
@@ -478,7 +479,7 @@ bool MessageParser::parse(const char *boundary, StreamWriter *raw, const char *r
     addPart(*part);
     SetDefaults(*part, boundary, rawPath);
   }
-  StreamWriter headerFile(headerStream);
+  StreamWriter headerFile(headerStream, &buffers_);
   const HeaderScan scan = scanHeaders(*part, top, raw, headerStream ? &headerFile : nullptr, stop);
   if (top) {
     // The first header part stands for the message; an enclosed message's

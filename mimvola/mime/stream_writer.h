@@ -5,18 +5,50 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "line_reader.h"
 
 namespace mimvola {
 
+// The buffers of writers that are done, for the next ones to take: a parse
+// makes two writers a part, and each would otherwise take its buffer from
+// the heap and give it back (for small parts the heap's top then shrinks
+// and grows again part by part).
+class WriterBuffers {
+ public:
+  // An empty buffer, with the room a done writer left in it if there is one.
+  std::string take() {
+    if (spare_.empty()) return std::string();
+    std::string buffer = std::move(spare_.back());
+    spare_.pop_back();
+    buffer.clear();
+    return buffer;
+  }
+  void giveBack(std::string buffer) {
+    if (spare_.size() < kKept) spare_.push_back(std::move(buffer));
+  }
+
+ private:
+  // As many as a part's writers and those of the sections around it use at
+  // once in most messages; deeper nesting takes new ones.
+  static constexpr size_t kKept = 4;
+  std::vector<std::string> spare_;
+};
+
 class StreamWriter {
  public:
-  // The buffer is made once at its full size: a buffer grown write by write
-  // would be copied at each step, and the heap given back and taken again
-  // part by part.
-  explicit StreamWriter(FILE *stream = nullptr) : stream_(stream) {
-    if (stream_) buffer_.reserve(kFlushSize + kLineRoom);
+  // The buffer is made once at its full size (or taken from buffers): a
+  // buffer grown write by write would be copied at each step.
+  explicit StreamWriter(FILE *stream = nullptr, WriterBuffers *buffers = nullptr)
+      : stream_(stream), buffers_(buffers) {
+    if (!stream_) return;
+    if (buffers_) buffer_ = buffers_->take();
+    buffer_.reserve(kFlushSize + kLineRoom);
+  }
+  ~StreamWriter() {
+    if (buffers_ && stream_) buffers_->giveBack(std::move(buffer_));
   }
   StreamWriter(const StreamWriter &) = delete;
   StreamWriter &operator=(const StreamWriter &) = delete;
@@ -50,6 +82,7 @@ class StreamWriter {
   static constexpr size_t kFlushSize = 1 << 15;
   static constexpr size_t kLineRoom = 1 << 12;  // for the write that crosses kFlushSize
   FILE *stream_;
+  WriterBuffers *buffers_;
   std::string buffer_;
   char last_ = 0;
   bool wroteAny_ = false;

@@ -6,8 +6,37 @@
 #include <vector>
 
 #include "base64.h"
+#include "base64_kernels.h"
 
 namespace {
+
+using mimvola::Base64Kernel;
+
+// Every decoding test runs once on each kernel this processor has: the
+// plain loop and each SIMD one.
+class Base64Decoding : public testing::TestWithParam<Base64Kernel> {
+ protected:
+  void SetUp() override { before_ = mimvola::UseBase64Kernel(GetParam()); }
+  void TearDown() override { mimvola::UseBase64Kernel(before_); }
+
+ private:
+  Base64Kernel before_ = Base64Kernel::kPlain;
+};
+
+INSTANTIATE_TEST_SUITE_P(EachKernel, Base64Decoding, testing::ValuesIn(mimvola::Base64KernelsAvailable()),
+                         [](const testing::TestParamInfo<Base64Kernel> &info) {
+                           return std::string(mimvola::Base64KernelName(info.param));
+                         });
+
+// Unless told otherwise every decoder uses the fastest kernel the
+// processor has (the tests that choose one put back the one they found).
+TEST(Base64Kernels, TheFastestAvailableIsInUse) {
+  const std::vector<Base64Kernel> available = mimvola::Base64KernelsAvailable();
+  ASSERT_FALSE(available.empty());
+  EXPECT_EQ(available.front(), Base64Kernel::kPlain) << "the plain loop is always there";
+  EXPECT_EQ(mimvola::CurrentBase64Kernel(), available.back())
+      << "in use: " << mimvola::Base64KernelName(mimvola::CurrentBase64Kernel());
+}
 
 struct Vector {
   const char *bytes;
@@ -41,7 +70,7 @@ TEST(Base64, EncodesBytesAbove127ByTheirUnsignedValue) {
   EXPECT_STREQ(out, "/w==");
 }
 
-TEST(UnBase64, DecodesTheRfcVectors) {
+TEST_P(Base64Decoding, UnBase64DecodesTheRfcVectors) {
   for (const auto &v : kVectors) {
     char out[16];
     std::memset(out, 'x', sizeof out);
@@ -52,7 +81,7 @@ TEST(UnBase64, DecodesTheRfcVectors) {
   }
 }
 
-TEST(UnBase64, StopsAtTheFirstCharacterOutsideTheAlphabet) {
+TEST_P(Base64Decoding, UnBase64StopsAtTheFirstCharacterOutsideTheAlphabet) {
   struct Case {
     const char *text;
     const char *bytes;
@@ -75,7 +104,7 @@ TEST(UnBase64, StopsAtTheFirstCharacterOutsideTheAlphabet) {
   }
 }
 
-TEST(UnBase64, ReadsNothingBehindTheTerminator) {
+TEST_P(Base64Decoding, UnBase64ReadsNothingBehindTheTerminator) {
   // "Zg" then the terminator then more alphabet characters: only "Zg" counts.
   const char text[] = {'Z', 'g', '\0', 'Z', 'm', '9', 'v'};
   char out[8];
@@ -105,11 +134,14 @@ std::string RandomBytes(std::mt19937 &random, size_t length) {
   return bytes;
 }
 
-TEST(Base64, RandomBytesRoundTripAgainstTheReference) {
+TEST_P(Base64Decoding, RandomBytesRoundTripAgainstTheReference) {
   std::mt19937 random(20261226);
-  // Lengths around the quantum and around the stream decoder's run of
-  // 1,024 quanta (3,072 bytes).
-  for (size_t length : {0u, 1u, 2u, 3u, 4u, 5u, 56u, 57u, 58u, 3071u, 3072u, 3073u, 6145u, 20000u}) {
+  // Lengths around the quantum, around the stream decoder's run of
+  // 1,024 quanta (3,072 bytes), around UnBase64's stretch of 4,096
+  // characters (3,072 bytes too), and around the SIMD steps of 16 and 32
+  // characters (12 and 24 bytes).
+  for (size_t length : {0u, 1u, 2u, 3u, 4u, 5u, 11u, 12u, 13u, 23u, 24u, 25u, 36u, 47u, 48u, 49u, 56u, 57u, 58u, 3071u,
+                        3072u, 3073u, 6145u, 20000u}) {
     const std::string bytes = RandomBytes(random, length);
     const std::string text = ReferenceEncode(bytes);
     std::vector<char> encoded(text.size() + 1, 'x');
@@ -129,7 +161,7 @@ TEST(Base64, RandomBytesRoundTripAgainstTheReference) {
   }
 }
 
-TEST(Base64StreamDecoder, LongBodiesInRandomPiecesWithLineBreaksDecodeWhole) {
+TEST_P(Base64Decoding, StreamLongBodiesInRandomPiecesWithLineBreaksDecodeWhole) {
   std::mt19937 random(7);
   const std::string bytes = RandomBytes(random, 50000);
   const std::string text = ReferenceEncode(bytes);
@@ -149,7 +181,7 @@ TEST(Base64StreamDecoder, LongBodiesInRandomPiecesWithLineBreaksDecodeWhole) {
   }
 }
 
-TEST(Base64StreamDecoder, AQuantumSplitAnywhereDecodesWhole) {
+TEST_P(Base64Decoding, StreamAQuantumSplitAnywhereDecodesWhole) {
   const std::string text = "SGVsbG8sIHdvcmxkIQ==";  // "Hello, world!"
   for (size_t cut = 0; cut <= text.size(); ++cut) {
     mimvola::Base64StreamDecoder decoder;
@@ -161,13 +193,72 @@ TEST(Base64StreamDecoder, AQuantumSplitAnywhereDecodesWhole) {
   }
 }
 
-TEST(Base64StreamDecoder, LinesOfAnyWidthJoin) {
+TEST_P(Base64Decoding, StreamLinesOfAnyWidthJoin) {
   // 3 characters a line: every quantum straddles a line end.
   mimvola::Base64StreamDecoder decoder;
   std::string out;
   for (const char *line : {"SGV", "sbG", "8sI", "Hdv", "cmx", "kIQ", "=="}) decoder.feed(line, std::strlen(line), out);
   decoder.finish(out);
   EXPECT_EQ(out, "Hello, world!");
+}
+
+// The room UnBase64 asks for is all it writes: runs of every length up to
+// several SIMD steps, ended by a stranger, then alphabet that must not be
+// decoded.
+TEST_P(Base64Decoding, UnBase64WritesNothingPastItsRoom) {
+  std::mt19937 random(5);
+  const std::string text = ReferenceEncode(RandomBytes(random, 120));
+  for (size_t run = 0; run <= 100; ++run) {
+    const std::string input = text.substr(0, run) + "*" + text.substr(run);
+    const size_t room = 3 * ((run + 3) / 4) + 1;
+    constexpr size_t kGuard = 16;
+    std::vector<char> out(room + kGuard, '#');
+    const int n = UnBase64(out.data(), input.c_str());
+    EXPECT_LT(static_cast<size_t>(n), room) << "run of " << run;
+    EXPECT_EQ(std::string(out.data() + room, kGuard), std::string(kGuard, '#')) << "run of " << run;
+  }
+}
+
+// A SIMD step judges all of its characters at once: every byte value, at
+// every place of a text long enough for several steps, must stop the
+// decoding at its own quantum exactly as the alphabet says, and the bytes
+// before it must come out whole.
+TEST_P(Base64Decoding, EveryByteAtEveryPlaceStopsAtItsQuantum) {
+  std::mt19937 random(99);
+  const std::string bytes = RandomBytes(random, 72);
+  const std::string text = ReferenceEncode(bytes);  // 96 characters, no padding
+  for (int value = 1; value < 256; ++value) {
+    const bool inAlphabet = mimvola::Base64Value(static_cast<unsigned char>(value)) >= 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+      std::string changed = text;
+      changed[at] = static_cast<char>(value);
+      const size_t whole = inAlphabet ? text.size() : at / 4 * 4;
+      std::vector<char> out(text.size() + 1, 'x');
+      const int n = UnBase64(out.data(), changed.c_str());
+      ASSERT_GE(n, static_cast<int>(whole / 4 * 3)) << "byte " << value << " at " << at;
+      const std::string got(out.data(), whole / 4 * 3);
+      std::string decodedReference;
+      mimvola::Base64StreamDecoder plain;
+      // Whole quanta only, fed one character at a time: the decoder's
+      // character loop, never a run.
+      for (size_t i = 0; i < whole; ++i) plain.feed(&changed[i], 1, decodedReference);
+      ASSERT_EQ(got, decodedReference) << "byte " << value << " at " << at;
+      if (inAlphabet) continue;
+      mimvola::Base64StreamDecoder stream;
+      std::string streamed;
+      stream.feed(changed.data(), changed.size(), streamed);
+      stream.finish(streamed);
+      // The stream decoder skips the stranger: the rest shifts by one.
+      std::string skipped = changed;
+      skipped.erase(at, 1);
+      if (value == '=') continue;  // '=' ends its quantum instead
+      std::string expectedStream;
+      mimvola::Base64StreamDecoder oneByOne;
+      for (char c : skipped) oneByOne.feed(&c, 1, expectedStream);
+      oneByOne.finish(expectedStream);
+      ASSERT_EQ(streamed, expectedStream) << "stream, byte " << value << " at " << at;
+    }
+  }
 }
 
 }  // namespace

@@ -42,6 +42,17 @@ TEST(QuotedPrintable, DecodesALineWhereverItIsCut) {
   }
 }
 
+// The plain text between escapes is copied in blocks of sixteen and eight
+// bytes: an escape at every place of two blocks, in every cut.
+TEST(QuotedPrintable, AnEscapeAnywhereInTheCopiedBlocks) {
+  for (size_t at = 0; at <= 34; ++at) {
+    const std::string line = std::string(at, 'x') + "=41" + std::string(34 - at, 'y');
+    const std::string decoded = std::string(at, 'x') + "A" + std::string(34 - at, 'y') + "\n";
+    for (size_t cut = 0; cut <= line.size(); ++cut)
+      ASSERT_EQ(DecodeQpLine(line, cut), decoded) << "escape at " << at << ", cut at " << cut;
+  }
+}
+
 TEST(QuotedPrintable, HexDigitValues) {
   const struct {
     char c;
