@@ -24,20 +24,25 @@ inline int hexValue(char c) { return kHex.value[static_cast<unsigned char>(c)]; 
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte of a word is its lowest");
 
-// Copies the text from p up to its next '=' or end to o, sixteen bytes at a
-// time where the processor is sure to have SSE2 (every x86-64 one), then
-// eight (escapes stand a few words apart in real text, too close for a
-// memchr and a memcpy each to pay); returns where it stopped and moves o
-// on. Each block is stored whole before its '=' is looked for: the output
-// never runs ahead of the input, so the store stays in the room made for
-// the piece.
+inline bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// Copies the text from p up to its next '=' (and, with kLines, its next CR
+// or LF) or end to o, sixteen bytes at a time where the processor is sure
+// to have SSE2 (every x86-64 one), then eight (escapes and line ends stand
+// a few words apart in real text, too close for a memchr and a memcpy each
+// to pay); returns where it stopped and moves o on. Each block is stored
+// whole before its stop is looked for: the output never runs ahead of the
+// input, so the store stays in the room made for the text.
+template <bool kLines>
 inline const char *copyPlain(const char *p, const char *end, char *&o) {
 #ifdef __SSE2__
-  const __m128i equals = _mm_set1_epi8('=');
+  const __m128i equals = _mm_set1_epi8('='), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
   while (end - p >= 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(o), block);
-    const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, equals)));
+    __m128i stops = _mm_cmpeq_epi8(block, equals);
+    if (kLines) stops = _mm_or_si128(stops, _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
+    const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(stops));
     if (found) {
       const int k = __builtin_ctz(found);
       o += k;
@@ -47,13 +52,15 @@ inline const char *copyPlain(const char *p, const char *end, char *&o) {
     o += 16;
   }
 #endif
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull, kEquals = '=' * kOnes;
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  // A high bit in each zero byte of x, and none below the first.
+  const auto zeroBytes = [](uint64_t x) { return (x - kOnes) & ~x & kHighs; };
   while (end - p >= 8) {
     uint64_t word;
     std::memcpy(&word, p, 8);
     std::memcpy(o, &word, 8);
-    const uint64_t x = word ^ kEquals;  // a zero byte where '=' stands
-    const uint64_t zeros = (x - kOnes) & ~x & kHighs;
+    uint64_t zeros = zeroBytes(word ^ ('=' * kOnes));
+    if (kLines) zeros |= zeroBytes(word ^ ('\r' * kOnes)) | zeroBytes(word ^ ('\n' * kOnes));
     if (zeros) {
       const int k = __builtin_ctzll(zeros) >> 3;  // exact for the first zero byte
       o += k;
@@ -62,7 +69,7 @@ inline const char *copyPlain(const char *p, const char *end, char *&o) {
     p += 8;
     o += 8;
   }
-  while (p < end && *p != '=') *o++ = *p++;
+  while (p < end && *p != '=' && !(kLines && isLineEnd(*p))) *o++ = *p++;
   return p;
 }
 
@@ -83,7 +90,7 @@ void QuotedPrintableDecoder::feed(const char *text, size_t length, std::string &
   const char *const end = text + length;
   while (p < end) {
     if (state_ == 0) {
-      p = copyPlain(p, end, o);
+      p = copyPlain<false>(p, end, o);
       if (p == end) break;
       ++p;  // the '='
       if (end - p >= 2) {  // the whole escape is in this piece
@@ -98,6 +105,35 @@ void QuotedPrintableDecoder::feed(const char *text, size_t length, std::string &
     } else {
       *o++ = static_cast<char>(hexValue(first_) * 16 + hexValue(*p++));
       state_ = 0;
+    }
+  }
+  out.resize(start + static_cast<size_t>(o - first));
+}
+
+void QuotedPrintableDecoder::feedLines(const char *text, size_t length, std::string &out) {
+  // As feed: every line end gives at most the LF it stands for.
+  const size_t start = out.size();
+  out.resize(start + length);
+  char *const first = &out[start];
+  char *o = first;
+  const char *p = text;
+  const char *const end = text + length;
+  while (p < end) {
+    p = copyPlain<true>(p, end, o);
+    if (p == end) break;
+    if (*p == '=') {
+      ++p;
+      if (p < end && isLineEnd(*p)) {  // soft line break: its line end goes too
+        p += *p == '\r' && end - p >= 2 && p[1] == '\n' ? 2 : 1;
+      } else if (end - p >= 2 && !isLineEnd(p[1])) {
+        *o++ = static_cast<char>(hexValue(p[0]) * 16 + hexValue(p[1]));
+        p += 2;
+      } else if (p < end) {  // one digit, then the line's end
+        *o++ = static_cast<char>(hexValue(*p++) * 16);
+      }
+    } else {
+      p += *p == '\r' && end - p >= 2 && p[1] == '\n' ? 2 : 1;
+      *o++ = '\n';
     }
   }
   out.resize(start + static_cast<size_t>(o - first));

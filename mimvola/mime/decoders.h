@@ -18,6 +18,10 @@ class QuotedPrintableDecoder {
  public:
   void feed(const char *text, size_t length, std::string &out);
   void endLine(std::string &out);
+  // Whole lines at once, each with its line end (CR, LF or CR LF, a pair
+  // never split from its LF at the text's end), from the start of a line:
+  // the same as feeding each line's text and ending it.
+  void feedLines(const char *text, size_t length, std::string &out);
 
  private:
   int state_ = 0;  // 0 plain, 1 after '=', 2 after '=' and one digit

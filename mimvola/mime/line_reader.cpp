@@ -72,6 +72,33 @@ const char *LineReader::findLineEnd(const char *from, const char *stop) {
   return cr ? static_cast<const char *>(cr) : end;
 }
 
+std::string_view LineReader::wholeLines() {
+  if (!atLineStart_ || !fill()) return {};
+  const char *const begin = block_.get() + index_;
+  const char *const limit = block_.get() + length_;
+  // A '-' after a line end begins a line that may be a section line; the
+  // lines of a body seldom begin with one, and Base64 has none at all.
+  const char *stop = limit;
+  for (const char *p = begin; p < limit;) {
+    const void *dash = std::memchr(p, '-', static_cast<size_t>(limit - p));
+    if (!dash) break;
+    const char *at = static_cast<const char *>(dash);
+    if ((at == begin || at[-1] == '\n' || at[-1] == '\r') && (at + 1 == limit || at[1] == '-')) {
+      stop = at;
+      break;
+    }
+    p = at + 1;
+  }
+  if (stop == begin) return {};
+  if (stop == limit) {
+    // Up to the last line end that the buffer holds whole.
+    const char *end = limit[-1] == '\r' ? limit - 1 : limit;
+    while (end > begin && end[-1] != '\n' && end[-1] != '\r') --end;
+    stop = end;
+  }
+  return std::string_view(begin, static_cast<size_t>(stop - begin));
+}
+
 bool LineReader::readLine(std::string &line) {
   LineEnd end;
   return readLine(line, end);

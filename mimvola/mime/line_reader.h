@@ -54,6 +54,16 @@ class LineReader {
   // copied out: the view holds until the next readLine or seek (atEnd
   // keeps it).
   bool readLine(std::string_view &line, LineEnd &end, size_t limit = SIZE_MAX);
+  // The whole lines that lie in the buffer from a line start on, each with
+  // its line end, up to the first line that begins with "--" or may (the
+  // buffer ends after its first '-'), which is left for readLine: no
+  // section line is among them. A CR that ends the buffer stays out (its
+  // LF may come with the next read), and so does a line that the buffer
+  // does not hold to its end. Empty when no such line lies there or not at
+  // a line start; the view holds until the next read or seek, and skip
+  // moves past it.
+  std::string_view wholeLines();
+  void skip(size_t size) { index_ += static_cast<uint32_t>(size); }
   // True when the next byte begins a line (false after a cut piece).
   bool atLineStart() const { return atLineStart_; }
   // True when no byte is left.

@@ -159,6 +159,86 @@ struct Stop {
   void clear() { line = LineClass(); }
 };
 
+// What the lines of a body give its content file: their decoded bytes, or
+// the bytes as they stand less the line end that belongs to a section line
+// after them.
+class BodyDecoder {
+ public:
+  BodyDecoder(int32_t encoding, StreamWriter &out) : encoding_(encoding), out_(out) {}
+
+  // A long line with a blank in it is text that was labelled Base64: the
+  // lines of such a body are looked at one by one.
+  bool takesWholeLines(std::string_view lines) const {
+    return encoding_ != kEncodingBase64 || !std::memchr(lines.data(), ' ', lines.size());
+  }
+  // Whole lines, each with its line end, that takesWholeLines took.
+  void wholeLines(std::string_view lines) {
+    switch (encoding_) {
+      case kEncodingQuotedPrintable:
+        qp_.feedLines(lines.data(), lines.size(), out_.pending());
+        out_.appended();
+        break;
+      case kEncodingBase64:
+        base64_.feed(lines.data(), lines.size(), out_.pending());
+        out_.appended();
+        break;
+      default: {
+        // The last line end is held back as a line's own would be.
+        const size_t n = lines.size();
+        const size_t endLength = n >= 2 && lines[n - 1] == '\n' && lines[n - 2] == '\r' ? 2 : 1;
+        out_.write(pending_);
+        out_.write(lines.data(), n - endLength);
+        pending_ = LineEnd();
+        for (size_t i = n - endLength; i < n; ++i) pending_.bytes[pending_.length++] = lines[i];
+        break;
+      }
+    }
+  }
+  // A line, or a piece of a long one; lineEnds: no more of the line follows.
+  void line(std::string_view line, const LineEnd &end, bool lineStart, bool lineEnds) {
+    switch (encoding_) {
+      case kEncodingQuotedPrintable:
+        qp_.feed(line.data(), line.size(), out_.pending());
+        if (lineEnds) qp_.endLine(out_.pending());
+        out_.appended();
+        break;
+      case kEncodingBase64:
+        if (lineStart) textLine_ = line.size() > 77 && line.find(' ') != std::string::npos;
+        if (textLine_) {
+          out_.write(line);
+          if (lineEnds) out_.write("\r\n", 2);
+        } else {
+          base64_.feed(line.data(), line.size(), out_.pending());
+          out_.appended();
+        }
+        break;
+      default:
+        // A line's end is written once it is known not to belong to a
+        // section line.
+        out_.write(pending_);
+        out_.write(line);
+        pending_ = end;
+        break;
+    }
+  }
+  // lastLineEnd: the last line's end is the body's own.
+  void finish(bool lastLineEnd) {
+    if (lastLineEnd) out_.write(pending_);
+    if (encoding_ == kEncodingBase64) {
+      base64_.finish(out_.pending());
+      out_.appended();
+    }
+  }
+
+ private:
+  const int32_t encoding_;
+  StreamWriter &out_;
+  QuotedPrintableDecoder qp_;
+  Base64StreamDecoder base64_;
+  LineEnd pending_;  // the last line's end, unless a section line follows
+  bool textLine_ = false;  // the current line of a Base64 body is plain text
+};
+
 struct HeaderScan {
   bool recognised = false;
 };
@@ -291,13 +371,27 @@ bool MessageParser::decodeBody(tagContentPart &part, StreamWriter *raw, Stop &st
     return true;
   }
   StreamWriter out(stream, &buffers_);
-  QuotedPrintableDecoder qp;
-  Base64StreamDecoder base64;
+  BodyDecoder body(encoding, out);
+  uint32_t oneByOneUntil = 0;  // lines that must be looked at one by one lie up to here
   std::string_view line;
-  LineEnd end, pending;  // pending: the last line's end, unless a section line follows
-  bool textLine = false;  // the current line of a Base64 body is plain text
+  LineEnd end;
   bool stopped = stop.pending();
   while (!stopped) {
+    // Runs of whole lines that hold no section line go as they lie in the
+    // reader's buffer; the rest, and the lines that may be section lines,
+    // one by one.
+    if (reader_.position() >= oneByOneUntil) {
+      const std::string_view lines = reader_.wholeLines();
+      if (!lines.empty()) {
+        if (body.takesWholeLines(lines)) {
+          if (raw) raw->write(lines);
+          body.wholeLines(lines);
+          reader_.skip(lines.size());
+          continue;
+        }
+        oneByOneUntil = reader_.position() + static_cast<uint32_t>(lines.size());
+      }
+    }
     const bool lineStart = reader_.atLineStart();
     if (!reader_.readLine(line, end, kBodyPiece)) break;
     if (lineStart) {
@@ -309,40 +403,11 @@ bool MessageParser::decodeBody(tagContentPart &part, StreamWriter *raw, Stop &st
       }
     }
     WriteLine(raw, line, end);
-    const bool lineEnds = !end.empty() || reader_.atEnd();
-    switch (encoding) {
-      case kEncodingQuotedPrintable:
-        qp.feed(line.data(), line.size(), out.pending());
-        if (lineEnds) qp.endLine(out.pending());
-        out.appended();
-        break;
-      case kEncodingBase64:
-        // A long line with a blank in it is text that was labelled Base64.
-        if (lineStart) textLine = line.size() > 77 && line.find(' ') != std::string::npos;
-        if (textLine) {
-          out.write(line);
-          if (lineEnds) out.write("\r\n", 2);
-        } else {
-          base64.feed(line.data(), line.size(), out.pending());
-          out.appended();
-        }
-        break;
-      default:
-        // The bytes as they stand; a line's end is written once it is known
-        // not to belong to a section line.
-        out.write(pending);
-        out.write(line);
-        pending = end;
-        break;
-    }
+    body.line(line, end, lineStart, !end.empty() || reader_.atEnd());
   }
   // At the end of the message the last line end is the body's own, unless
   // the part stands in a multipart, whose section the end closes.
-  if (!stopped && !part.boundary[0]) out.write(pending);
-  if (encoding == kEncodingBase64) {
-    base64.finish(out.pending());
-    out.appended();
-  }
+  body.finish(!stopped && !part.boundary[0]);
   const bool written = out.flush();
   object_.closeStream(stream);
   if (!written) SetLastError(ERROR_WRITE_FAULT);

@@ -2,9 +2,13 @@
 
 namespace mimvola {
 
+void StreamWriter::writeThrough(const char *bytes, size_t size) {
+  if (std::fwrite(bytes, 1, size, stream_) != size) failed_ = true;
+}
+
 bool StreamWriter::flush() {
   if (!stream_) return true;
-  if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), stream_) != buffer_.size()) failed_ = true;
+  if (!buffer_.empty()) writeThrough(buffer_.data(), buffer_.size());
   buffer_.clear();
   return !failed_;
 }

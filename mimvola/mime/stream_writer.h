@@ -57,9 +57,16 @@ class StreamWriter {
   void write(const char *bytes, size_t size) {
     if (!stream_) return;
     if (!size) return;
-    buffer_.append(bytes, size);
     last_ = bytes[size - 1];
     wroteAny_ = true;
+    // A run of whole lines as large as the buffer goes out as it stands,
+    // not copied into it first.
+    if (size >= kFlushSize) {
+      flush();
+      writeThrough(bytes, size);
+      return;
+    }
+    buffer_.append(bytes, size);
     if (buffer_.size() >= kFlushSize) flush();
   }
   void write(std::string_view text) { write(text.data(), text.size()); }
@@ -79,6 +86,7 @@ class StreamWriter {
   bool flush();
 
  private:
+  void writeThrough(const char *bytes, size_t size);
   static constexpr size_t kFlushSize = 1 << 15;
   static constexpr size_t kLineRoom = 1 << 12;  // for the write that crosses kFlushSize
   FILE *stream_;

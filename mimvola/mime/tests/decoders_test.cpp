@@ -53,6 +53,35 @@ TEST(QuotedPrintable, AnEscapeAnywhereInTheCopiedBlocks) {
   }
 }
 
+// Lines decoded together, line ends and all, give what each line's text
+// fed and ended gives: escapes and soft breaks before every kind of line
+// end, and runs long enough for the copied blocks.
+TEST(QuotedPrintable, WholeLinesDecodeAsLineByLine) {
+  const std::string run(40, 'z');
+  const std::vector<std::string> lines = {
+      "a=3Db=", "plain text", "", "=4", "caf=C3=A9 ", "=zz", "x=0a=0D", "=", run + "=41" + run, run, run + "=", run + "=7"};
+  for (const std::string lineEnd : {"\n", "\r\n", "\r"}) {
+    for (size_t first = 0; first < lines.size(); ++first) {
+      std::string text;
+      for (size_t i = first; i < lines.size(); ++i) text += lines[i] + lineEnd;
+      text += "CR CR LF=\r\r\n=\r\r=A\r\r\n";  // a lone CR before a CR and before a CR LF
+      mimvola::MemorySource source(text);
+      mimvola::LineReader reader(source);
+      mimvola::QuotedPrintableDecoder oneByOne;
+      std::string line, expected;
+      while (reader.readLine(line)) {
+        oneByOne.feed(line.data(), line.size(), expected);
+        oneByOne.endLine(expected);
+      }
+      mimvola::QuotedPrintableDecoder together;
+      std::string decoded = "kept";
+      together.feedLines(text.data(), text.size(), decoded);
+      EXPECT_EQ(decoded, "kept" + expected) << "lines from " << first << " ended by "
+                                             << (lineEnd == "\n" ? "LF" : lineEnd == "\r" ? "CR" : "CR LF");
+    }
+  }
+}
+
 TEST(QuotedPrintable, HexDigitValues) {
   const struct {
     char c;
@@ -119,6 +148,64 @@ TEST(LineReader, AViewedLineHoldsWhereverTheBlocksEnd) {
   for (const auto &c : cases)
     for (uint32_t block = 1; block <= 12; ++block)
       EXPECT_EQ(ViewedLines(c.bytes, block, c.limit), c.pieces) << "block " << block << ", limit " << c.limit;
+}
+
+// What wholeLines takes at a line start: whole lines up to one that may be
+// a section line, never a CR that ends the buffer or a line it cuts.
+TEST(LineReader, WholeLinesStopBeforeWhatMayBeASectionLine) {
+  struct Case {
+    const char *name;
+    std::string bytes;
+    uint32_t block;
+    std::string taken;
+  } cases[] = {
+      {"lines of every end", "a\nb\r\nc\rd\n", 64, "a\nb\r\nc\rd\n"},
+      {"up to a line beginning --", "a\nb\n--x\nc\n", 64, "a\nb\n"},
+      {"after a lone CR", "a\r--x\n", 64, "a\r"},
+      {"a dash inside lines", "a-b\n-c\nd--\n", 64, "a-b\n-c\nd--\n"},
+      {"a line beginning -- at the start", "--x\na\n", 64, ""},
+      {"a dash that ends the buffer", "ab\n-", 64, "ab\n"},
+      {"a dash at the buffer's end, -- after it", "ab\n--x\n", 4, "ab\n"},
+      {"a line the buffer cuts", "ab\ncdef\n", 6, "ab\n"},
+      {"a CR that ends the buffer", "ab\r\ncd", 3, ""},
+      {"a CR before one that ends the buffer", "a\r\r\n", 3, "a\r"},
+      {"no line end", "abcdef", 64, ""},
+  };
+  for (const auto &c : cases) {
+    mimvola::MemorySource source(c.bytes);
+    mimvola::LineReader reader(source, c.block);
+    EXPECT_EQ(reader.wholeLines(), c.taken) << c.name;
+  }
+}
+
+// Taking whole lines where they lie and reading the rest line by line
+// reads every line as reading line by line alone does.
+TEST(LineReader, WholeLinesAndLinesReadTheSameBytes) {
+  const std::string bytes = "one\r\ntwo\rthree\n\n--b\r\n-x\r\r\n" + std::string(50, 'y') + "\n--b--\rlast";
+  for (uint32_t block = 1; block <= bytes.size() + 1; ++block) {
+    mimvola::MemorySource source(bytes);
+    mimvola::LineReader reader(source, block);
+    std::string read;
+    std::string_view line;
+    mimvola::LineEnd end;
+    for (;;) {
+      const std::string_view lines = reader.wholeLines();
+      if (!lines.empty()) {
+        EXPECT_EQ(lines.substr(0, 2) == "--" || lines.find("\n--") != std::string::npos ||
+                      lines.find("\r--") != std::string::npos,
+                  false)
+            << "block " << block << ": " << lines;
+        read += lines;
+        reader.skip(lines.size());
+        continue;
+      }
+      if (!reader.readLine(line, end)) break;
+      read += line;
+      read.append(end.bytes, end.length);
+    }
+    EXPECT_EQ(read, bytes) << "block " << block;
+    EXPECT_EQ(reader.position(), bytes.size()) << "block " << block;
+  }
 }
 
 TEST(LineReader, ReturnsToANotedPosition) {

@@ -619,6 +619,38 @@ TEST_F(Parser, TwoObjectsInOneWorkDirectoryKeepTheirOwnFiles) {
             "--abc\nContent-Type: text/html\nContent-Transfer-Encoding: quoted-printable\n\n<p>caf=C3=A9</p>\n");
 }
 
+// Bodies go to their files in runs of whole lines where the read buffer
+// holds them and line by line elsewhere: every buffer size gives the same
+// files as reading one byte at a time.
+TEST_F(Parser, EveryReadBufferSizeGivesTheSameFiles) {
+  const std::string message =
+      "Content-Type: multipart/mixed; boundary=b\r\n\r\n"
+      "--b\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+      "soft=\r\nbreak =3D\rlone CR=\r--not a boundary\n=4\r\n\r\n"
+      "--b\nContent-Transfer-Encoding: base64\n\n"
+      "aGVsbG8g\r\nd29y\rbGQ=\n" + std::string(80, 'x') + " text labelled base64\nYQ==\n"
+      "--b\r\n\r\nplain\r\n-- signature\r\n--bb\r\nends in a lone CR\r"
+      "--b--\r\nepilogue\n";
+  const auto filesOf = [&](uint32_t block) {
+    auto *object = mimvola::NewMimeObject(work_.c_str());
+    objects_.push_back(object);
+    mimvola::MemorySource source(message);
+    mimvola::LineReader reader(source, block);
+    EXPECT_TRUE(mimvola::ParseMimeStream(*object, reader)) << "block " << block;
+    std::vector<std::string> files;
+    for (const auto &p : object->parts)
+      for (const char *path : {p.contentPath, p.rawPath}) files.push_back(*path ? FileContents(path) : "");
+    return files;
+  };
+  const std::vector<std::string> bytewise = filesOf(1);
+  ASSERT_EQ(bytewise.size(), 8u);
+  EXPECT_EQ(bytewise[2], "softbreak =\nlone CR--not a boundary\n@\n\n");
+  EXPECT_EQ(bytewise[4], "hello world" + std::string(80, 'x') + " text labelled base64\r\na");
+  EXPECT_EQ(bytewise[6], "plain\r\n-- signature\r\n--bb\r\nends in a lone CR");
+  for (uint32_t block : {2u, 3u, 5u, 16u, 61u, 200u, 65536u})
+    EXPECT_EQ(filesOf(block), bytewise) << "block " << block;
+}
+
 // A source whose reads fail once a number of bytes has been read.
 class FailingSource : public mimvola::ByteSource {
  public:
