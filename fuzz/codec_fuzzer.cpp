@@ -12,6 +12,7 @@
 #include "base64_kernels.h"
 #include "decoders.h"
 #include "fuzz_check.h"
+#include "line_reader.h"
 
 namespace {
 
@@ -114,6 +115,23 @@ std::vector<std::string> QuotedPrintableLines(const std::string &bytes) {
   return lines;
 }
 
+// Whole lines with their ends (CR, LF or CR LF) decoded at once, and line
+// by line as the line reader splits them.
+void CheckQuotedPrintableWholeLines(std::string text) {
+  if (text.empty() || (text.back() != '\n' && text.back() != '\r')) text += '\n';
+  mimvola::MemorySource source(text);
+  mimvola::LineReader reader(source);
+  mimvola::QuotedPrintableDecoder oneByOne, together;
+  std::string line, expected, decoded;
+  while (reader.readLine(line)) {
+    oneByOne.feed(line.data(), line.size(), expected);
+    oneByOne.endLine(expected);
+  }
+  together.feedLines(text.data(), text.size(), decoded);
+  ZV_FUZZ_CHECK(decoded == expected, "quoted-printable whole lines decode unlike line by line (%zu bytes)",
+                text.size());
+}
+
 std::vector<std::string> SplitLines(const std::string &text) {
   std::vector<std::string> lines(1);
   for (char c : text) {
@@ -170,5 +188,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 "the quoted-printable decoder depends on how a line is cut");
   ZV_FUZZ_CHECK(decoded.size() <= text.size() + 1, "quoted-printable gave %zu bytes for %zu", decoded.size(),
                 text.size());
+  CheckQuotedPrintableWholeLines(text);
   return 0;
 }

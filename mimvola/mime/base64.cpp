@@ -5,6 +5,10 @@
 
 #include "base64_kernels.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using mimvola::detail::kAlphabet;
@@ -63,8 +67,56 @@ void Base64StreamDecoder::emit(std::string &out) {
   count_ = 0;
 }
 
+namespace {
+
+// Copies text[from, length) less its CR and LF bytes into out, at most
+// room bytes; returns where it stopped in text and sets *got to the bytes
+// copied. A body's lines are a few dozen characters long: without their
+// breaks the kernels see long runs of whole quanta.
+size_t DropLineBreaks(const unsigned char *text, size_t from, size_t length, unsigned char *out, size_t room,
+                      size_t *got) {
+  size_t n = 0;
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  while (length - from >= 16 && room - n >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + from));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + n), block);
+    const unsigned breaks =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf))));
+    if (!breaks) {
+      n += 16;
+      from += 16;
+    } else {  // keep what stands before the break, and go on after it
+      const unsigned k = static_cast<unsigned>(__builtin_ctz(breaks));
+      n += k;
+      from += k + 1;
+    }
+  }
+#endif
+  for (; from < length && n < room; ++from) {
+    const unsigned char c = text[from];
+    out[n] = c;
+    n += c != '\r' && c != '\n';
+  }
+  *got = n;
+  return from;
+}
+
+}  // namespace
+
 void Base64StreamDecoder::feed(const char *text, size_t length, std::string &out) {
+  // The decoding skips line breaks as it skips every character outside the
+  // alphabet: dropping them first changes nothing but the speed.
   const unsigned char *in = reinterpret_cast<const unsigned char *>(text);
+  unsigned char kept[kRunQuanta * 4];
+  for (size_t from = 0; from < length;) {
+    size_t got = 0;
+    from = DropLineBreaks(in, from, length, kept, sizeof kept, &got);
+    decode(kept, got, out);
+  }
+}
+
+void Base64StreamDecoder::decode(const unsigned char *in, size_t length, std::string &out) {
   size_t i = 0;
   while (i < length) {
     if (count_ == 0 && length - i >= 4) {

@@ -31,6 +31,7 @@ class Base64StreamDecoder {
   void finish(std::string &out);
 
  private:
+  void decode(const unsigned char *in, size_t length, std::string &out);
   void emit(std::string &out);
   uint32_t values_[4] = {0, 0, 0, 0};
   int count_ = 0;

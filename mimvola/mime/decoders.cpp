@@ -24,7 +24,8 @@ inline int hexValue(char c) { return kHex.value[static_cast<unsigned char>(c)]; 
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte of a word is its lowest");
 
-inline bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+// Most characters stand above CR: one comparison rules them out.
+inline bool isLineEnd(char c) { return static_cast<unsigned char>(c) <= '\r' && (c == '\r' || c == '\n'); }
 
 // Copies the text from p up to its next '=' (and, with kLines, its next CR
 // or LF) or end to o, sixteen bytes at a time where the processor is sure
@@ -122,12 +123,16 @@ void QuotedPrintableDecoder::feedLines(const char *text, size_t length, std::str
     p = copyPlain<true>(p, end, o);
     if (p == end) break;
     if (*p == '=') {
+      // Escapes often follow each other (the bytes of a UTF-8 character).
+      while (end - p >= 3 && !isLineEnd(p[1]) && !isLineEnd(p[2])) {
+        *o++ = static_cast<char>(hexValue(p[1]) * 16 + hexValue(p[2]));
+        p += 3;
+        if (p == end || *p != '=') break;
+      }
+      if (p == end || *p != '=') continue;
       ++p;
       if (p < end && isLineEnd(*p)) {  // soft line break: its line end goes too
         p += *p == '\r' && end - p >= 2 && p[1] == '\n' ? 2 : 1;
-      } else if (end - p >= 2 && !isLineEnd(p[1])) {
-        *o++ = static_cast<char>(hexValue(p[0]) * 16 + hexValue(p[1]));
-        p += 2;
       } else if (p < end) {  // one digit, then the line's end
         *o++ = static_cast<char>(hexValue(*p++) * 16);
       }
