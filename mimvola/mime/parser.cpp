@@ -383,7 +383,8 @@ class MessageParser {
   }
   HeaderScan scanHeaders(tagContentPart &part, bool top, StreamWriter *raw, StreamWriter *headerFile, Stop &stop);
   bool decodeBody(tagContentPart &part, StreamWriter *raw, Stop &stop, PastLimitWalk *walk = nullptr);
-  bool addLeaf(tagContentPart &part, StreamWriter *raw, Stop &stop, int depth);
+  bool addLeaf(tagContentPart &part, StreamWriter *raw, Stop &stop);
+  bool addKeptWhole(tagContentPart &part, StreamWriter *raw, int depth, Stop &stop);
   bool addBodyAsText(tagContentPart &part, const char *boundary, StreamWriter *raw, size_t index, Stop &stop);
   bool walkMultipart(tagContentPart &part, const char *boundary, StreamWriter *raw, const char *rawPath, int depth,
                      Stop &stop);
@@ -557,15 +558,20 @@ bool MessageParser::decodeBody(tagContentPart &part, StreamWriter *raw, Stop &st
   return written;
 }
 
-bool MessageParser::addLeaf(tagContentPart &part, StreamWriter *raw, Stop &stop, int depth) {
+bool MessageParser::addLeaf(tagContentPart &part, StreamWriter *raw, Stop &stop) {
+  if (!decodeBody(part, raw, stop)) return false;
+  addPart(part);
+  return true;
+}
+
+// A multipart or an enclosed message past the limit: one part, whose end
+// the walk finds. The walk is done with the stack before the part records
+// it.
+bool MessageParser::addKeptWhole(tagContentPart &part, StreamWriter *raw, int depth, Stop &stop) {
   bool decoded;
   {
-    // Past the limit a multipart or an enclosed message is one part; the
-    // walk is done with the stack before the part records it.
-    std::unique_ptr<PastLimitWalk> walk;
-    if (depth >= kMaxNesting && (part.type == kTypeMessage || part.type == kTypeMultipart))
-      walk = std::make_unique<PastLimitWalk>(boundaries_, part, depth);
-    decoded = decodeBody(part, raw, stop, walk.get());
+    PastLimitWalk walk(boundaries_, part, depth);
+    decoded = decodeBody(part, raw, stop, &walk);
   }
   if (!decoded) return false;
   addPart(part);
@@ -720,8 +726,10 @@ bool MessageParser::parse(const char *boundary, StreamWriter *raw, const char *r
       ok = parse(boundary, raw, rawPath, depth + 1, stop);
     else if (part->type == kTypeMultipart && nest)
       ok = walkMultipart(*part, boundary, raw, rawPath, depth, stop);
+    else if (part->type == kTypeMessage || part->type == kTypeMultipart)
+      ok = addKeptWhole(*part, raw, depth, stop);
     else
-      ok = addLeaf(*part, raw, stop, depth);
+      ok = addLeaf(*part, raw, stop);
   }
   // A message cut short by a read error is no message.
   if (ok && reader_.failed()) {
