@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -578,6 +579,77 @@ TEST_F(Parser, APartPastTheLimitEndsWhereWhatItHoldsEnds) {
     const std::vector<Leaf> got(leaves.end() - 2, leaves.end());
     const std::vector<Leaf> expected = {c.leaf, {kTypeText, "plain", "after"}};
     EXPECT_EQ(mime_cases::Describe(got), mime_cases::Describe(expected)) << c.name;
+  }
+}
+
+// Made-up parts of every shape the walk past the limit reads: multiparts
+// whose boundaries repeat A (also as A-- and in other case), enclosed
+// messages, header blocks with continuation lines or cut short, missing
+// closing lines, stray section lines.
+std::string MadeUpPart(std::mt19937 &random, int depth) {
+  // Each choice in a statement of its own, so that the order of draws is
+  // the same with every compiler.
+  auto pick = [&](std::initializer_list<const char *> choices) {
+    return std::string(choices.begin()[random() % choices.size()]);
+  };
+  const std::string headersEnd = pick({"\n", "\n", "", "not a field\n", " \t\n"});
+  std::string out;
+  if (random() % 4 == 0) out = pick({"X-Y: z\n cont\n", "Content-ID: <x>\n\t--A\n", "X-Y: z\n  \n"});
+  const unsigned kind = random() % 20;
+  if (depth > 8 || kind < 6) {
+    out += "Content-Type: text/plain\n" + headersEnd;
+    return out + pick({"text\n", "--A\n", "--A--\n", "--a-- \n", ""});
+  }
+  if (kind < 9) {
+    out += "Content-Type: message/rfc822\n" + pick({"\n", "", "x\n"});
+    return out + MadeUpPart(random, depth + 1);
+  }
+  const std::string boundary = pick({"A", "A", "A", "a", "A--", "C"});
+  out += "Content-Type: multipart/mixed;" + pick({" ", "\n "});
+  out += "boundary=" + boundary + "\n" + headersEnd;
+  if (random() % 4 == 0) out += pick({"preamble\n", "--A--\n", "--A\n"});
+  for (unsigned n = random() % 4; n > 0; --n) {
+    out += "--" + boundary + pick({"\n", "\t\n"});
+    out += MadeUpPart(random, depth + 1);
+  }
+  if (random() % 5) out += "--" + boundary + "--\n";
+  if (random() % 4 == 0) out += pick({"epilogue\n", "--A--\n", "--A\n"});
+  return out;
+}
+
+// A part past the limit ends where the same part ends one level below a
+// multipart with its parent's boundary A: the text part after it then is a
+// section of that multipart at both depths, or at neither.
+TEST_F(Parser, APartPastTheLimitEndsWhereItEndsNestedLess) {
+  std::mt19937 random(20270101);
+  const int limit = mimvola::kMaxNesting;
+  for (int n = 0; n < 150; ++n) {
+    std::string part = MadeUpPart(random, 0);
+    if (n % 3 == 0) {
+      std::string crLf;
+      for (char c : part) crLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+      part = crLf;
+    }
+    auto wrapped = [&](int outer) {
+      std::string message = "To: x\n";
+      for (int d = 0; d < outer; ++d) message += "Content-Type: multipart/mixed; boundary=Z\n\n--Z\n";
+      message += "Content-Type: multipart/mixed; boundary=A\n\n--A\n" + part +
+                 "--A\nContent-Type: text/plain\n\nafter\n--A--\n";
+      for (int d = 0; d < outer; ++d) message += "--Z--\n";
+      return message;
+    };
+    auto afterIsASection = [](const mimvola::MimeObject &o, size_t sections) {
+      for (size_t i = 1; i < o.parts.size(); ++i)
+        if (o.sections[i].size() == sections && o.parts[i].type == kTypeText && o.parts[i].contentPath[0] &&
+            FileContents(o.parts[i].contentPath) == "after")
+          return true;
+      return false;
+    };
+    const bool shallow = afterIsASection(Parse(wrapped(1)), 2);
+    const bool deep = afterIsASection(Parse(wrapped(limit - 1)), limit);
+    EXPECT_EQ(deep, shallow) << "part " << n << ":\n" << part;
+    for (auto *o : objects_) mimvola::DestroyMimeObject(o);
+    objects_.clear();
   }
 }
 
