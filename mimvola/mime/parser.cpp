@@ -200,6 +200,10 @@ class PastLimitWalk {
   // Each piece of the body in turn. True for a section line of a multipart
   // around the part, which ends it; kind then says whose.
   bool ends(std::string_view piece, bool lineStart, bool lineEnds, LineClass &kind);
+  // The boundary lines of the multiparts inside the part still open where
+  // it ended (at the end of the message, those a section line would find
+  // open there).
+  std::vector<std::string> openInside();
 
  private:
   // A multipart inside the kept part whose sections are being read.
@@ -230,6 +234,9 @@ class PastLimitWalk {
   bool gathering_ = false;  // continuation lines belong to the last field
   std::string contentType_;
   std::string line_;  // a header line, gathered from its pieces
+  // The multiparts that the section line which ended the part found open.
+  std::vector<std::string> endedOpen_;
+  bool ended_ = false;
 };
 
 PastLimitWalk::PastLimitWalk(BoundaryStack &boundaries, const tagContentPart &part, int depth)
@@ -337,10 +344,13 @@ void PastLimitWalk::leaveMultipart() {
 bool PastLimitWalk::atSectionLine(std::string_view line, LineClass &kind) {
   // A header block cut short by a section line leaves its body empty.
   if (inHeaders_) endHeaders(HeadersEnd::kAtSectionLine);
+  std::vector<std::string> ended;
   for (;;) {
     const LineClass at = boundaries_.classify(line);
     if (frames_.empty()) {
       kind = at;
+      endedOpen_ = std::move(ended);
+      ended_ = true;
       return true;
     }
     Frame &frame = frames_.back();
@@ -358,8 +368,17 @@ bool PastLimitWalk::atSectionLine(std::string_view line, LineClass &kind) {
     // A section line further out ends the multipart without its closing
     // line; one with the boundary of a multipart further out leaves a
     // closing line met before any section of its own to that one.
+    ended.push_back(boundaries_.lines()[frame.level]);
     leaveMultipart();
   }
+}
+
+std::vector<std::string> PastLimitWalk::openInside() {
+  if (ended_) return std::move(endedOpen_);
+  if (inHeaders_) endHeaders(HeadersEnd::kAtSectionLine);
+  std::vector<std::string> open;
+  for (const Frame &frame : frames_) open.push_back(boundaries_.lines()[frame.level]);
+  return open;
 }
 
 // One message read in one pass. Each scan ends at the end of the message or
@@ -377,9 +396,10 @@ class MessageParser {
   bool parse(const char *boundary, StreamWriter *raw, const char *rawPath, int depth, Stop &stop);
 
  private:
-  void addPart(const tagContentPart &part) {
+  void addPart(const tagContentPart &part, std::vector<std::string> openInside = {}) {
     object_.parts.push_back(part);
     object_.sections.push_back(boundaries_.lines());
+    object_.openInside.push_back(std::move(openInside));
   }
   HeaderScan scanHeaders(tagContentPart &part, bool top, StreamWriter *raw, StreamWriter *headerFile, Stop &stop);
   bool decodeBody(tagContentPart &part, StreamWriter *raw, Stop &stop, PastLimitWalk *walk = nullptr);
@@ -569,12 +589,14 @@ bool MessageParser::addLeaf(tagContentPart &part, StreamWriter *raw, Stop &stop)
 // it.
 bool MessageParser::addKeptWhole(tagContentPart &part, StreamWriter *raw, int depth, Stop &stop) {
   bool decoded;
+  std::vector<std::string> openInside;
   {
     PastLimitWalk walk(boundaries_, part, depth);
     decoded = decodeBody(part, raw, stop, &walk);
+    openInside = walk.openInside();
   }
   if (!decoded) return false;
-  addPart(part);
+  addPart(part, std::move(openInside));
   return true;
 }
 

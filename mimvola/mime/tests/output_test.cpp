@@ -818,6 +818,15 @@ std::vector<std::string> NestedPastTheLimit() {
        {mixedA + "--A\n\nin\n--A--\n", "Content-Type: multipart/mixed; boundary=K\n\n--K\n" + mixedA + "\n--A\n\nin\n--K--\n",
         "Content-Type: message/rfc822\n\n" + mixedA + "\n--A\n\nin\n--A--\n"})
     messages.push_back(around + kept + closing);
+  // Parts past the limit that end with a multipart with A inside them still
+  // open: at the end of the message, and at a section line of a multipart
+  // further out with another boundary, Z, whose section holds A's.
+  messages.push_back(around + mixedA + "\n--A\n" + mixedA + "\n--A\n\nopen at the end\n");
+  std::string zAround = "From: a@b\n";
+  for (int d = 0; d + 2 < limit; ++d) zAround += "Content-Type: multipart/mixed; boundary=A\n\n--A\n";
+  zAround += "Content-Type: multipart/mixed; boundary=Z\n\n--Z\n" + mixedA + "\n--A\n";
+  messages.push_back(zAround + mixedA + "\n--A\n" + mixedA + "\n--A\n\nopen\n" +
+                     "--Z\nContent-Type: text/html\n\n<p>after</p>\n--Z--\n");
   // Enclosed messages down to a multipart past the limit, outside any
   // multipart.
   std::string enclosed;
