@@ -32,9 +32,9 @@ struct MimeObject {
   // own, so the writer needs this to know which sections are still open.
   std::vector<std::vector<std::string>> sections;
   // For a part kept whole past the nesting limit (same index), the boundary
-  // lines of the multiparts inside it that were still open where it ended:
-  // read back after it, a closing line of one of them would close that one
-  // and not end the part.
+  // lines of the multiparts inside it that were still open where it ended
+  // and would take their closing line: read back after the part, such a
+  // line would close that one and not end the part.
   std::vector<std::vector<std::string>> openInside;
 
   // Closes a stream of the list.

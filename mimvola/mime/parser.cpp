@@ -202,7 +202,8 @@ class PastLimitWalk {
   bool ends(std::string_view piece, bool lineStart, bool lineEnds, LineClass &kind);
   // The boundary lines of the multiparts inside the part still open where
   // it ended (at the end of the message, those a section line would find
-  // open there).
+  // open there) that would take a closing line of theirs: one that reuses
+  // a boundary further out and has no section yet passes it on.
   std::vector<std::string> openInside();
 
  private:
@@ -368,7 +369,7 @@ bool PastLimitWalk::atSectionLine(std::string_view line, LineClass &kind) {
     // A section line further out ends the multipart without its closing
     // line; one with the boundary of a multipart further out leaves a
     // closing line met before any section of its own to that one.
-    ended.push_back(boundaries_.lines()[frame.level]);
+    if (frame.found || !frame.reused) ended.push_back(boundaries_.lines()[frame.level]);
     leaveMultipart();
   }
 }
@@ -377,7 +378,8 @@ std::vector<std::string> PastLimitWalk::openInside() {
   if (ended_) return std::move(endedOpen_);
   if (inHeaders_) endHeaders(HeadersEnd::kAtSectionLine);
   std::vector<std::string> open;
-  for (const Frame &frame : frames_) open.push_back(boundaries_.lines()[frame.level]);
+  for (const Frame &frame : frames_)
+    if (frame.found || !frame.reused) open.push_back(boundaries_.lines()[frame.level]);
   return open;
 }
 

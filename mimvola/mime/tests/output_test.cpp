@@ -811,17 +811,24 @@ std::vector<std::string> NestedPastTheLimit() {
   // its closing line, one in an enclosed message.
   std::string around = "From: a@b\n";
   for (int d = 0; d < limit; ++d) around += "Content-Type: multipart/mixed; boundary=A\n\n--A\n";
-  std::string closing = "--A\nContent-Type: text/html\n\n<p>after</p>\n";
-  for (int d = 0; d < limit; ++d) closing += "--A--\n";
+  // An HTML part after the part past the limit, and closing lines.
+  auto closing = [](int lines) {
+    std::string text = "--A\nContent-Type: text/html\n\n<p>after</p>\n";
+    for (int d = 0; d < lines; ++d) text += "--A--\n";
+    return text;
+  };
   const std::string mixedA = "Content-Type: multipart/mixed; boundary=A\n";
   for (const std::string &kept :
        {mixedA + "--A\n\nin\n--A--\n", "Content-Type: multipart/mixed; boundary=K\n\n--K\n" + mixedA + "\n--A\n\nin\n--K--\n",
         "Content-Type: message/rfc822\n\n" + mixedA + "\n--A\n\nin\n--A--\n"})
-    messages.push_back(around + kept + closing);
+    messages.push_back(around + kept + closing(limit));
   // Parts past the limit that end with a multipart with A inside them still
   // open: at the end of the message, and at a section line of a multipart
   // further out with another boundary, Z, whose section holds A's.
   messages.push_back(around + mixedA + "\n--A\n" + mixedA + "\n--A\n\nopen at the end\n");
+  // ... and one whose multipart with A has no section, so that its closing
+  // line is the one of the multipart around the part.
+  messages.push_back(around + mixedA + "\nno section\n--A--\n" + closing(limit - 1));
   std::string zAround = "From: a@b\n";
   for (int d = 0; d + 2 < limit; ++d) zAround += "Content-Type: multipart/mixed; boundary=A\n\n--A\n";
   zAround += "Content-Type: multipart/mixed; boundary=Z\n\n--Z\n" + mixedA + "\n--A\n";
