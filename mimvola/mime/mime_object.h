@@ -35,6 +35,11 @@ struct MimeObject {
   // part record holds only the innermost one, which for a multipart is its
   // own, so the writer needs this to know which sections are still open.
   std::vector<std::vector<std::string>> sections;
+  // For a part kept whole past the nesting limit (same index), the boundary
+  // lines of the multiparts inside it that were still open where it ended
+  // and would take their closing line: read back after the part, such a
+  // line would close that one and not end the part.
+  std::vector<std::vector<std::string>> openInside;
 
   // Closes a stream of the list.
   void closeStream(FILE *stream);

@@ -130,6 +130,15 @@ bool BoundaryText(const char *params, std::string &text) {
   return true;
 }
 
+// The line a multipart's sections begin with: "--" and its boundary; false
+// when its parameters name no boundary, or one too long to keep.
+bool SectionOpener(const tagContentPart &part, std::string &opener) {
+  std::string text;
+  if (!BoundaryText(part.params, text) || text.empty() || text.size() + 2 >= kPathWidth) return false;
+  opener = "--" + text;
+  return true;
+}
+
 // The content file beside a part's raw file: the same name with "cnt" for
 // the "raw" that begins the file name; "" when it does not begin so.
 std::string ContentNameBesideRaw(const char *rawPath) {
@@ -243,6 +252,217 @@ struct HeaderScan {
   bool recognised = false;
 };
 
+// Nested past the limit, a multipart or an enclosed message is kept as one
+// part, yet where it ends follows from what it holds: a closing line closes
+// the multipart that wrote it, also where its boundary repeats one further
+// out. The walk reads the kept part's lines as the parse would, header
+// blocks and sections alike, with a stack of its own for the parse's
+// recursion, and makes no part or file. Nested deeper than this, a part's
+// end is the next section line of any multipart around it.
+constexpr int kMaxFollowedNesting = 256;
+
+class PastLimitWalk {
+ public:
+  // part: the part kept whole, its header block read; depth: its depth.
+  // The walk pushes the boundaries it meets onto the parse's stack and
+  // leaves the stack as it found it.
+  PastLimitWalk(BoundaryStack &boundaries, const tagContentPart &part, int depth);
+  ~PastLimitWalk() {
+    while (!frames_.empty()) leaveMultipart();
+  }
+  PastLimitWalk(const PastLimitWalk &) = delete;
+  PastLimitWalk &operator=(const PastLimitWalk &) = delete;
+
+  // The section line that the part's header block ended at: true when it
+  // is the part's own, its body's first line; otherwise stop says what it
+  // is further out.
+  bool takes(Stop &stop);
+  // Each piece of the body in turn. True for a section line of a multipart
+  // around the part, which ends it; kind then says whose.
+  bool ends(std::string_view piece, bool lineStart, bool lineEnds, LineClass &kind);
+  // The boundary lines of the multiparts inside the part still open where
+  // it ended (at the end of the message, those a section line would find
+  // open there) that would take a closing line of theirs: one that reuses
+  // a boundary further out and has no section yet passes it on.
+  std::vector<std::string> openInside();
+
+ private:
+  // A multipart inside the kept part whose sections are being read.
+  struct Frame {
+    size_t level;  // its boundary's place in the stack
+    int depth;
+    bool found;   // a section of its own began
+    bool reused;  // its boundary is one further out's
+  };
+  enum class HeadersEnd { kAfterLine, kBeforeLine, kAtSectionLine };
+
+  void readHeaders(int depth);
+  bool headerLine(const std::string &line);
+  void takeContentType();
+  void endHeaders(HeadersEnd how);
+  void enterMultipart(const tagContentPart &part, int depth);
+  void leaveMultipart();
+  bool atSectionLine(std::string_view line, LineClass &kind);
+
+  BoundaryStack &boundaries_;
+  std::vector<Frame> frames_;
+  // The header block being read, of a part at depth_: what it says so far,
+  // its lines counted, the Content-Type field with its continuation lines.
+  bool inHeaders_ = false;
+  int depth_ = 0;
+  std::unique_ptr<tagContentPart> header_ = std::make_unique<tagContentPart>();
+  int count_ = 0;
+  bool gathering_ = false;  // continuation lines belong to the last field
+  std::string contentType_;
+  std::string line_;  // a header line, gathered from its pieces
+  // The multiparts that the section line which ended the part found open.
+  std::vector<std::string> endedOpen_;
+  bool ended_ = false;
+};
+
+PastLimitWalk::PastLimitWalk(BoundaryStack &boundaries, const tagContentPart &part, int depth)
+    : boundaries_(boundaries) {
+  if (part.type == kTypeMessage)
+    readHeaders(depth + 1);
+  else
+    enterMultipart(part, depth);
+}
+
+bool PastLimitWalk::takes(Stop &stop) {
+  LineClass kind;
+  if (!atSectionLine(stop.text, kind)) return true;
+  stop.line = kind;
+  return false;
+}
+
+bool PastLimitWalk::ends(std::string_view piece, bool lineStart, bool lineEnds, LineClass &kind) {
+  if (lineStart) {
+    if (boundaries_.classify(piece).isSectionLine()) return atSectionLine(piece, kind);
+    line_.clear();
+  }
+  if (!inHeaders_) return false;
+  line_.append(piece);
+  if (!lineEnds || !headerLine(line_)) return false;
+  // The line that ended the block begins the body: a multipart the block
+  // began may open a section with it.
+  const LineClass line = boundaries_.classify(line_);
+  return line.isSectionLine() && atSectionLine(line_, kind);
+}
+
+void PastLimitWalk::readHeaders(int depth) {
+  inHeaders_ = true;
+  depth_ = depth;
+  SetDefaults(*header_, nullptr, nullptr);
+  count_ = 0;
+  gathering_ = false;
+  contentType_.clear();
+}
+
+// One line of a section's header block, read as the parse reads it; true
+// when the block ends before the line, which then begins the body.
+bool PastLimitWalk::headerLine(const std::string &line) {
+  if (gathering_ && IsContinuation(line)) {
+    if (!contentType_.empty()) contentType_ += line;
+    return false;
+  }
+  takeContentType();
+  gathering_ = false;
+  ++count_;
+  const int nameLength = HeaderFieldNameLength(line.c_str());
+  if (nameLength > 0) {
+    const size_t n = static_cast<size_t>(nameLength);
+    if (IsHeaderNamed(line, n, "Content-Type")) contentType_ = line;
+    gathering_ = !contentType_.empty() || IsHeaderNamed(line, n, "Content-Disposition") ||
+                 IsHeaderNamed(line, n, "Content-ID");
+    return false;
+  }
+  if (Trimmed(line).empty()) {
+    endHeaders(HeadersEnd::kAfterLine);
+    return false;
+  }
+  if (count_ > 1 && IsContinuation(line)) return false;
+  endHeaders(HeadersEnd::kBeforeLine);
+  return true;
+}
+
+void PastLimitWalk::takeContentType() {
+  if (contentType_.empty()) return;
+  ParseContentType(HeaderValue(contentType_, sizeof "Content-Type" - 1), *header_);
+  contentType_.clear();
+}
+
+// What follows a header block, as the parse goes on from one.
+void PastLimitWalk::endHeaders(HeadersEnd how) {
+  takeContentType();
+  inHeaders_ = false;
+  if (depth_ >= kMaxFollowedNesting) return;
+  if (header_->type == kTypeMessage) {
+    // An enclosed message's header block begins after the empty line; cut
+    // short, its block is empty and its body text.
+    if (how == HeadersEnd::kAfterLine) readHeaders(depth_ + 1);
+  } else if (header_->type == kTypeMultipart) {
+    enterMultipart(*header_, depth_);
+  }
+}
+
+void PastLimitWalk::enterMultipart(const tagContentPart &part, int depth) {
+  std::string opener;
+  if (!SectionOpener(part, opener)) return;
+  const LineClass asLine = boundaries_.classify(opener);
+  if (asLine.kind == LineKind::kCloser) return;
+  boundaries_.push(opener);
+  frames_.push_back({boundaries_.size() - 1, depth, false, asLine.kind == LineKind::kOpener});
+}
+
+void PastLimitWalk::leaveMultipart() {
+  boundaries_.pop();
+  frames_.pop_back();
+}
+
+// A section line met in the kept part, acted on as the walk of the
+// multipart whose line it is would: false when one inside the part takes
+// it, true when it ends the part.
+bool PastLimitWalk::atSectionLine(std::string_view line, LineClass &kind) {
+  // A header block cut short by a section line leaves its body empty.
+  if (inHeaders_) endHeaders(HeadersEnd::kAtSectionLine);
+  std::vector<std::string> ended;
+  for (;;) {
+    const LineClass at = boundaries_.classify(line);
+    if (frames_.empty()) {
+      kind = at;
+      endedOpen_ = std::move(ended);
+      ended_ = true;
+      return true;
+    }
+    Frame &frame = frames_.back();
+    if (at.level == frame.level) {
+      if (at.kind == LineKind::kOpener) {
+        frame.found = true;
+        readHeaders(frame.depth + 1);
+        return false;
+      }
+      if (frame.found || !frame.reused) {
+        leaveMultipart();
+        return false;
+      }
+    }
+    // A section line further out ends the multipart without its closing
+    // line; one with the boundary of a multipart further out leaves a
+    // closing line met before any section of its own to that one.
+    if (frame.found || !frame.reused) ended.push_back(boundaries_.lines()[frame.level]);
+    leaveMultipart();
+  }
+}
+
+std::vector<std::string> PastLimitWalk::openInside() {
+  if (ended_) return std::move(endedOpen_);
+  if (inHeaders_) endHeaders(HeadersEnd::kAtSectionLine);
+  std::vector<std::string> open;
+  for (const Frame &frame : frames_)
+    if (frame.found || !frame.reused) open.push_back(boundaries_.lines()[frame.level]);
+  return open;
+}
+
 // One message read in one pass. Each scan ends at the end of the message or
 // at a section line of a multipart the parse is inside; it hands that line
 // on in a Stop, and the walk whose line it is acts on it, so that the line
@@ -258,13 +478,15 @@ class MessageParser {
   bool parse(const char *boundary, StreamWriter *raw, const char *rawPath, int depth, Stop &stop);
 
  private:
-  void addPart(const tagContentPart &part) {
+  void addPart(const tagContentPart &part, std::vector<std::string> openInside = {}) {
     object_.parts.push_back(part);
     object_.sections.push_back(boundaries_.lines());
+    object_.openInside.push_back(std::move(openInside));
   }
   HeaderScan scanHeaders(tagContentPart &part, bool top, StreamWriter *raw, StreamWriter *headerFile, Stop &stop);
-  bool decodeBody(tagContentPart &part, StreamWriter *raw, Stop &stop);
+  bool decodeBody(tagContentPart &part, StreamWriter *raw, Stop &stop, PastLimitWalk *walk = nullptr);
   bool addLeaf(tagContentPart &part, StreamWriter *raw, Stop &stop);
+  bool addKeptWhole(tagContentPart &part, StreamWriter *raw, int depth, Stop &stop);
   bool addBodyAsText(tagContentPart &part, const char *boundary, StreamWriter *raw, size_t index, Stop &stop);
   bool walkMultipart(tagContentPart &part, const char *boundary, StreamWriter *raw, const char *rawPath, int depth,
                      Stop &stop);
@@ -351,9 +573,9 @@ HeaderScan MessageParser::scanHeaders(tagContentPart &part, bool top, StreamWrit
 // in part.contentPath, up to a section line (left in stop) or the end.
 // Bodies that are not encoded keep their bytes, less the line end that
 // belongs to the section line; so does a multipart kept as one part, whose
-// body is its lines as they stand. False when the content file cannot be
-// created or written.
-bool MessageParser::decodeBody(tagContentPart &part, StreamWriter *raw, Stop &stop) {
+// body is its lines as they stand, and whose end the walk finds. False when
+// the content file cannot be created or written.
+bool MessageParser::decodeBody(tagContentPart &part, StreamWriter *raw, Stop &stop, PastLimitWalk *walk) {
   // The content file sits beside the raw file, unless another object has
   // taken that name.
   std::string name = part.rawPath[0] ? ContentNameBesideRaw(part.rawPath) : std::string();
@@ -375,28 +597,38 @@ bool MessageParser::decodeBody(tagContentPart &part, StreamWriter *raw, Stop &st
   uint32_t oneByOneUntil = 0;  // lines that must be looked at one by one lie up to here
   std::string_view line;
   LineEnd end;
+  // A kept part's own section line that its header block ended at is its
+  // body's first line.
+  bool taken = walk && stop.pending() && walk->takes(stop);
+  if (taken) stop.clear();
   bool stopped = stop.pending();
   while (!stopped) {
-    // Runs of whole lines that hold no section line go as they lie in the
-    // reader's buffer; the rest, and the lines that may be section lines,
-    // one by one.
-    if (reader_.position() >= oneByOneUntil) {
-      const std::string_view lines = reader_.wholeLines();
-      if (!lines.empty()) {
-        if (body.takesWholeLines(lines)) {
-          if (raw) raw->write(lines);
-          body.wholeLines(lines);
-          reader_.skip(lines.size());
-          continue;
+    bool lineStart = true;
+    if (taken) {
+      line = stop.text;
+      end = stop.end;
+      taken = false;
+    } else {
+      // Runs of whole lines that hold no section line go as they lie in the
+      // reader's buffer; the rest, and the lines that may be section lines,
+      // one by one. The walk of a part kept past the limit sees every line.
+      if (!walk && reader_.position() >= oneByOneUntil) {
+        const std::string_view lines = reader_.wholeLines();
+        if (!lines.empty()) {
+          if (body.takesWholeLines(lines)) {
+            if (raw) raw->write(lines);
+            body.wholeLines(lines);
+            reader_.skip(lines.size());
+            continue;
+          }
+          oneByOneUntil = reader_.position() + static_cast<uint32_t>(lines.size());
         }
-        oneByOneUntil = reader_.position() + static_cast<uint32_t>(lines.size());
       }
-    }
-    const bool lineStart = reader_.atLineStart();
-    if (!reader_.readLine(line, end, kBodyPiece)) break;
-    if (lineStart) {
-      const LineClass kind = boundaries_.classify(line);
-      if (kind.isSectionLine()) {
+      lineStart = reader_.atLineStart();
+      if (!reader_.readLine(line, end, kBodyPiece)) break;
+      LineClass kind;
+      if (walk ? walk->ends(line, lineStart, !end.empty() || reader_.atEnd(), kind)
+               : lineStart && (kind = boundaries_.classify(line)).isSectionLine()) {
         stop.set(kind, line, end);
         stopped = true;
         break;
@@ -417,6 +649,22 @@ bool MessageParser::decodeBody(tagContentPart &part, StreamWriter *raw, Stop &st
 bool MessageParser::addLeaf(tagContentPart &part, StreamWriter *raw, Stop &stop) {
   if (!decodeBody(part, raw, stop)) return false;
   addPart(part);
+  return true;
+}
+
+// A multipart or an enclosed message past the limit: one part, whose end
+// the walk finds. The walk is done with the stack before the part records
+// it.
+bool MessageParser::addKeptWhole(tagContentPart &part, StreamWriter *raw, int depth, Stop &stop) {
+  bool decoded;
+  std::vector<std::string> openInside;
+  {
+    PastLimitWalk walk(boundaries_, part, depth);
+    decoded = decodeBody(part, raw, stop, &walk);
+    openInside = walk.openInside();
+  }
+  if (!decoded) return false;
+  addPart(part, std::move(openInside));
   return true;
 }
 
@@ -464,12 +712,11 @@ bool MessageParser::parseSection(const std::string &opener, int depth, Stop &sto
 // with none keeps its body as one text part.
 bool MessageParser::walkMultipart(tagContentPart &part, const char *boundary, StreamWriter *raw, const char *rawPath,
                                   int depth, Stop &stop) {
-  std::string text;
-  const bool named = BoundaryText(part.params, text) && !text.empty() && text.size() + 2 < kPathWidth;
-  const std::string opener = "--" + text;
+  std::string opener;
+  const bool named = SectionOpener(part, opener);
   // A boundary line that is the closing line of a multipart further out
   // always closes that one, so it can open no section.
-  const LineClass asLine = boundaries_.classify(opener);
+  const LineClass asLine = named ? boundaries_.classify(opener) : LineClass();
   if (!named || asLine.kind == LineKind::kCloser)
     return addBodyAsText(part, boundary, raw, SIZE_MAX, stop);
   // With the boundary of a multipart further out, a closing line before
@@ -569,6 +816,8 @@ bool MessageParser::parse(const char *boundary, StreamWriter *raw, const char *r
       ok = parse(boundary, raw, rawPath, depth + 1, stop);
     else if (part->type == kTypeMultipart && nest)
       ok = walkMultipart(*part, boundary, raw, rawPath, depth, stop);
+    else if (part->type == kTypeMessage || part->type == kTypeMultipart)
+      ok = addKeptWhole(*part, raw, depth, stop);
     else
       ok = addLeaf(*part, raw, stop);
   }

@@ -11,8 +11,9 @@ namespace mimvola {
 
 // Multiparts and enclosed messages nested deeper than this are each kept as
 // one part, so that a hostile message cannot exhaust the stack. Such a
-// multipart holds its body as it stands, up to a section line of a
-// multipart further out.
+// part holds its body as it stands: what it holds is walked without
+// recursion to find where it ends, and after that its body runs up to a
+// section line of a multipart further out.
 constexpr int kMaxNesting = 32;
 
 // The field the MIME file writer puts in each header block it writes; the

@@ -1,6 +1,7 @@
 // The MIME file writer: the top-level header block, then each kept part as
 // it stood in the message, closing the multipart sections that dropped
 // parts leave open, with texts put into the text parts.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -210,9 +211,21 @@ bool WriteParts(MimeObject &object, const char *outFile, int flags, const char *
   // without their end are closed where the next part written stands
   // further out, or at the end, innermost first, each once.
   std::vector<std::string> open;
+  // After a part kept whole past the nesting limit, the multiparts inside it
+  // that were open where it ended: a closing line of one of them, read
+  // back, would close that one, so such lines are left out until a line
+  // written ends the part; that line ends the sections they stood for, as
+  // the part's own end did.
+  std::vector<std::string> openInKept;
   auto closeDownTo = [&](size_t keep) {
     while (open.size() > keep) {
-      if (!CloseSection(outFile, open.back().c_str())) return false;
+      const std::string &boundary = open.back();
+      const bool kept = std::any_of(openInKept.begin(), openInKept.end(),
+                                    [&](const std::string &inside) { return EqualsNoCase(inside.c_str(), boundary.c_str()); });
+      if (!kept) {
+        if (!CloseSection(outFile, boundary.c_str())) return false;
+        openInKept.clear();
+      }
       open.pop_back();
     }
     return true;
@@ -241,6 +254,7 @@ bool WriteParts(MimeObject &object, const char *outFile, int flags, const char *
       } else if (!ServerFileAppendFile(source, outFile, nullptr)) {
         return false;
       }
+      openInKept = object.openInside[n];
     }
     // A part without files still counts as written here, so that the
     // sections around it are closed.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -798,18 +799,53 @@ const std::string kRoundTripMessages[] = {
     "From: a@b\nContent-Type: multipart/alternative; boundary=b\n\n--b\nContent-Type: text/html\n\n<p>x</p>\n--b--\n",
 };
 
-// ... and messages nested past the nesting limit.
-std::vector<std::string> RoundTripMessages() {
-  std::vector<std::string> messages(std::begin(kRoundTripMessages), std::end(kRoundTripMessages));
+// Messages nested past the nesting limit.
+std::vector<std::string> NestedPastTheLimit() {
   const int limit = mimvola::kMaxNesting;
-  messages.push_back(NestedMessage{limit + 2, NumberedBoundary}.message());
-  messages.push_back(NestedMessage{limit + 2, SameBoundary}.message());
+  std::vector<std::string> messages = {NestedMessage{limit + 2, NumberedBoundary}.message(),
+                                       NestedMessage{limit + 2, SameBoundary}.message(),
+                                       NestedMessage{limit + 8, SameBoundary}.message()};
+  // Multiparts that all have the boundary A around a part past the limit
+  // that holds sections with A: one whose header block ends at its first
+  // section line, one inside a multipart of another boundary and without
+  // its closing line, one in an enclosed message.
+  std::string around = "From: a@b\n";
+  for (int d = 0; d < limit; ++d) around += "Content-Type: multipart/mixed; boundary=A\n\n--A\n";
+  // An HTML part after the part past the limit, and closing lines.
+  auto closing = [](int lines) {
+    std::string text = "--A\nContent-Type: text/html\n\n<p>after</p>\n";
+    for (int d = 0; d < lines; ++d) text += "--A--\n";
+    return text;
+  };
+  const std::string mixedA = "Content-Type: multipart/mixed; boundary=A\n";
+  for (const std::string &kept :
+       {mixedA + "--A\n\nin\n--A--\n", "Content-Type: multipart/mixed; boundary=K\n\n--K\n" + mixedA + "\n--A\n\nin\n--K--\n",
+        "Content-Type: message/rfc822\n\n" + mixedA + "\n--A\n\nin\n--A--\n"})
+    messages.push_back(around + kept + closing(limit));
+  // Parts past the limit that end with a multipart with A inside them still
+  // open: at the end of the message, and at a section line of a multipart
+  // further out with another boundary, Z, whose section holds A's.
+  messages.push_back(around + mixedA + "\n--A\n" + mixedA + "\n--A\n\nopen at the end\n");
+  // ... and one whose multipart with A has no section, so that its closing
+  // line is the one of the multipart around the part.
+  messages.push_back(around + mixedA + "\nno section\n--A--\n" + closing(limit - 1));
+  std::string zAround = "From: a@b\n";
+  for (int d = 0; d + 2 < limit; ++d) zAround += "Content-Type: multipart/mixed; boundary=A\n\n--A\n";
+  zAround += "Content-Type: multipart/mixed; boundary=Z\n\n--Z\n" + mixedA + "\n--A\n";
+  messages.push_back(zAround + mixedA + "\n--A\n" + mixedA + "\n--A\n\nopen\n" +
+                     "--Z\nContent-Type: text/html\n\n<p>after</p>\n--Z--\n");
   // Enclosed messages down to a multipart past the limit, outside any
   // multipart.
   std::string enclosed;
   for (int d = 0; d <= limit; ++d) enclosed += "From: a@b\nContent-Type: message/rfc822\n\n";
   messages.push_back(enclosed + "From: a@b\nContent-Type: multipart/alternative; boundary=b\n\n--b\n"
                                 "Content-Type: text/html\n\n<p>x</p>\n--b--\n");
+  return messages;
+}
+
+std::vector<std::string> RoundTripMessages() {
+  std::vector<std::string> messages(std::begin(kRoundTripMessages), std::end(kRoundTripMessages));
+  for (std::string &nested : NestedPastTheLimit()) messages.push_back(std::move(nested));
   return messages;
 }
 
@@ -874,6 +910,33 @@ TEST_F(Output, RoundTripKeepsEveryPartButWhatTheFlagsLeaveOut) {
         Discard(second);
       }
     }
+  }
+}
+
+// Nested past the limit, with no preamble or epilogue to leave out, the
+// rewritten message holds every line of the message in its place: each part
+// past the limit ends where what it holds ends, so no part stands after the
+// message's closing line.
+TEST_F(Output, MessagesNestedPastTheLimitKeepEveryLine) {
+  int message = 0;
+  for (const std::string &text : NestedPastTheLimit()) {
+    ++message;
+    auto &o = Parse(text);
+    ASSERT_EQ(mimvola::MakeMimeFile(o, Out().c_str(), 0, nullptr, nullptr), -1) << "message " << message;
+    std::istringstream lines(text), written(FileContents(Out()));
+    std::string line, got;
+    size_t number = 0;
+    while (std::getline(lines, line)) {
+      ++number;
+      while (std::getline(written, got) && got != line) {
+      }
+      if (!written) {
+        ADD_FAILURE() << "message " << message << ": line " << number << " (" << line << ") is not in its place in\n"
+                      << FileContents(Out());
+        break;
+      }
+    }
+    Discard(o);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -498,14 +499,17 @@ TEST_F(Parser, OnlySectionLinesEndABody) {
 
 // Nested at every depth, with lines that begin with the boundary lines at
 // each: every level's parts are kept, and a multipart past the limit holds
-// its body as it stands, up to the next section line of one further out.
+// its body as it stands, up to the next section line of one further out,
+// also where every level has the one boundary: its closing lines then close
+// the levels inside it that wrote them.
 TEST_F(Parser, EveryLevelIsKeptAtAnyDepth) {
   using mime_cases::Leaf;
   const int limit = mimvola::kMaxNesting;
-  for (int depth : {2, limit, limit + 1, limit + 2}) {
+  for (int depth : {2, limit, limit + 1, limit + 2, limit + 8}) {
     const NestedMessage numbered{depth, NumberedBoundary};
     const NestedMessage shrinking{depth, ShrinkingBoundary(depth)};
-    for (const NestedMessage *m : {&numbered, &shrinking}) {
+    const NestedMessage same{depth, SameBoundary};
+    for (const NestedMessage *m : {&numbered, &shrinking, &same}) {
       const std::string name = "depth " + std::to_string(depth) + ", boundaries " + m->boundary(0) + "...";
       std::vector<Leaf> expected;
       std::function<void(int)> walk = [&](int d) {
@@ -525,19 +529,127 @@ TEST_F(Parser, EveryLevelIsKeptAtAnyDepth) {
       auto &o = Parse(m->message());
       EXPECT_EQ(mime_cases::Describe(mime_cases::Leaves(o)), mime_cases::Describe(expected)) << name;
     }
-    // With one boundary at every depth a multipart past the limit ends at
-    // its first line, which opens a section further out, and the levels
-    // below it become sections of that one: every level's text is still a
-    // part of its own. (Each closing line then closes a level further out
-    // than it was written for, so the last HTML parts stand after the
-    // message's own closing line, where nothing is a part.)
-    const NestedMessage same{depth, SameBoundary};
-    auto &o = Parse(same.message());
-    std::vector<std::string> contents;
-    for (const auto &leaf : mime_cases::Leaves(o)) contents.push_back(leaf.content);
-    for (int d = 0; d < depth; ++d)
-      EXPECT_NE(std::find(contents.begin(), contents.end(), same.text(d)), contents.end())
-          << "depth " << depth << ", one boundary: level " << d + 1;
+  }
+}
+
+// A part kept whole past the limit inside multiparts that all have the
+// boundary A: it ends where its own structure does, so that the text part
+// after it is a section of the multipart around it.
+TEST_F(Parser, APartPastTheLimitEndsWhereWhatItHoldsEnds) {
+  using mime_cases::Leaf;
+  const int limit = mimvola::kMaxNesting;
+  std::string around = "To: x\n";
+  for (int d = 0; d < limit; ++d) around += "Content-Type: multipart/mixed; boundary=A\n\n--A\n";
+  const std::string after = "--A\nContent-Type: text/plain\n\nafter\n";
+  const std::string mixedA = "Content-Type: multipart/mixed; boundary=A\n";
+  struct Case {
+    const char *name;
+    std::string kept;  // the kept part's header block and body
+    Leaf leaf;
+  } cases[] = {
+      {"its own boundary is A", mixedA + "\n--A\n\nin\n--A--\n", {kTypeMultipart, "mixed", "--A\n\nin\n--A--"}},
+      {"its header block ends at its own first section line", mixedA + "--A\n\nin\n--A--\n",
+       {kTypeMultipart, "mixed", "--A\n\nin\n--A--"}},
+      {"a multipart inside it has A",
+       "Content-Type: multipart/mixed; boundary=K\n\n--K\n" + mixedA + "\n--A\n\nin\n--A--\n--K--\n",
+       {kTypeMultipart, "mixed", "--K\n" + mixedA + "\n--A\n\nin\n--A--\n--K--"}},
+      {"a multipart inside it lacks its closing line",
+       "Content-Type: multipart/mixed; boundary=K\n\n--K\n" + mixedA + "\n--A\n\nin\n--K--\n",
+       {kTypeMultipart, "mixed", "--K\n" + mixedA + "\n--A\n\nin\n--K--"}},
+      {"a multipart inside it with A and no section of its own leaves its closing line to its parent",
+       mixedA + "\n--A\n" + mixedA + "\npreamble\n--A--\nepilogue\n",
+       {kTypeMultipart, "mixed", "--A\n" + mixedA + "\npreamble\n--A--\nepilogue"}},
+      {"continuation lines and a header block cut short inside it",
+       "Content-Type: multipart/mixed;\n boundary=K\n\n--K\nContent-Type: multipart/mixed;\n\tboundary=A\n--A\n\nin\n"
+       "--A--\n--K--\n",
+       {kTypeMultipart, "mixed",
+        "--K\nContent-Type: multipart/mixed;\n\tboundary=A\n--A\n\nin\n--A--\n--K--"}},
+      {"an enclosed message that holds a multipart with A",
+       "Content-Type: message/rfc822\n\n" + mixedA + "\n--A\n\nin\n--A--\n",
+       {kTypeMessage, "rfc822", mixedA + "\n--A\n\nin\n--A--"}},
+      {"an enclosed message cut short by a line that is no header field is text",
+       "Content-Type: message/rfc822\nnot a field\n" + mixedA + "\n",
+       {kTypeMessage, "rfc822", "not a field\n" + mixedA}},
+  };
+  for (const auto &c : cases) {
+    auto &o = Parse(around + c.kept + after);
+    auto leaves = mime_cases::Leaves(o);
+    EXPECT_EQ(leaves.size(), static_cast<size_t>(limit + 1)) << c.name;
+    if (leaves.size() < 2) continue;
+    const std::vector<Leaf> got(leaves.end() - 2, leaves.end());
+    const std::vector<Leaf> expected = {c.leaf, {kTypeText, "plain", "after"}};
+    EXPECT_EQ(mime_cases::Describe(got), mime_cases::Describe(expected)) << c.name;
+  }
+}
+
+// Made-up parts of every shape the walk past the limit reads: multiparts
+// whose boundaries repeat A (also as A-- and in other case), enclosed
+// messages, header blocks with continuation lines or cut short, missing
+// closing lines, stray section lines.
+std::string MadeUpPart(std::mt19937 &random, int depth) {
+  // Each choice in a statement of its own, so that the order of draws is
+  // the same with every compiler.
+  auto pick = [&](std::initializer_list<const char *> choices) {
+    return std::string(choices.begin()[random() % choices.size()]);
+  };
+  const std::string headersEnd = pick({"\n", "\n", "", "not a field\n", " \t\n"});
+  std::string out;
+  if (random() % 4 == 0) out = pick({"X-Y: z\n cont\n", "Content-ID: <x>\n\t--A\n", "X-Y: z\n  \n"});
+  const unsigned kind = random() % 20;
+  if (depth > 8 || kind < 6) {
+    out += "Content-Type: text/plain\n" + headersEnd;
+    return out + pick({"text\n", "--A\n", "--A--\n", "--a-- \n", ""});
+  }
+  if (kind < 9) {
+    out += "Content-Type: message/rfc822\n" + pick({"\n", "", "x\n"});
+    return out + MadeUpPart(random, depth + 1);
+  }
+  const std::string boundary = pick({"A", "A", "A", "a", "A--", "C"});
+  out += "Content-Type: multipart/mixed;" + pick({" ", "\n "});
+  out += "boundary=" + boundary + "\n" + headersEnd;
+  if (random() % 4 == 0) out += pick({"preamble\n", "--A--\n", "--A\n"});
+  for (unsigned n = random() % 4; n > 0; --n) {
+    out += "--" + boundary + pick({"\n", "\t\n"});
+    out += MadeUpPart(random, depth + 1);
+  }
+  if (random() % 5) out += "--" + boundary + "--\n";
+  if (random() % 4 == 0) out += pick({"epilogue\n", "--A--\n", "--A\n"});
+  return out;
+}
+
+// A part past the limit ends where the same part ends one level below a
+// multipart with its parent's boundary A: the text part after it then is a
+// section of that multipart at both depths, or at neither.
+TEST_F(Parser, APartPastTheLimitEndsWhereItEndsNestedLess) {
+  std::mt19937 random(20270101);
+  const int limit = mimvola::kMaxNesting;
+  for (int n = 0; n < 150; ++n) {
+    std::string part = MadeUpPart(random, 0);
+    if (n % 3 == 0) {
+      std::string crLf;
+      for (char c : part) crLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+      part = crLf;
+    }
+    auto wrapped = [&](int outer) {
+      std::string message = "To: x\n";
+      for (int d = 0; d < outer; ++d) message += "Content-Type: multipart/mixed; boundary=Z\n\n--Z\n";
+      message += "Content-Type: multipart/mixed; boundary=A\n\n--A\n" + part +
+                 "--A\nContent-Type: text/plain\n\nafter\n--A--\n";
+      for (int d = 0; d < outer; ++d) message += "--Z--\n";
+      return message;
+    };
+    auto afterIsASection = [](const mimvola::MimeObject &o, size_t sections) {
+      for (size_t i = 1; i < o.parts.size(); ++i)
+        if (o.sections[i].size() == sections && o.parts[i].type == kTypeText && o.parts[i].contentPath[0] &&
+            FileContents(o.parts[i].contentPath) == "after")
+          return true;
+      return false;
+    };
+    const bool shallow = afterIsASection(Parse(wrapped(1)), 2);
+    const bool deep = afterIsASection(Parse(wrapped(limit - 1)), limit);
+    EXPECT_EQ(deep, shallow) << "part " << n << ":\n" << part;
+    for (auto *o : objects_) mimvola::DestroyMimeObject(o);
+    objects_.clear();
   }
 }
 
