@@ -44,6 +44,21 @@ class OwnEntries {
   std::string directory_, final_;
 };
 
+// The entry that a path names as its parent directory lists it. path: the
+// full path without final separators, empty when it cannot be had. found:
+// the parent lists the entry (data); a root has none. own: it is the
+// parent's own entry (OwnEntries).
+struct ListedEntry {
+  std::string path;
+  WIN32_FIND_DATAA data{};
+  bool found = false, own = false;
+};
+ListedEntry FindListedEntry(const char *path);
+// True for an entry found that is a link, junction or other reparse point,
+// or a name that is not its parent's own: what is reached through it belongs
+// to another directory.
+bool IsLinkEntry(const ListedEntry &entry);
+
 // Deletes the directory with its subdirectories and every file they hold;
 // the directory's own files only with deleteFiles, else the first one met
 // ends the walk with FALSE (ERROR_DIR_NOT_EMPTY). Other failures are skipped
