@@ -110,31 +110,38 @@ std::string WithoutFinalSeparators(const std::string &path) {
   return text;
 }
 
-// Empties and removes a directory known to be its parent's own entry.
+// Empties and removes a directory known to be its parent's own entry. A
+// step that fails does not stop the walk, but its error is the result's:
+// the directory's own removal would only say that it was not emptied.
 BOOL RemoveOwnTree(const std::string &directory, bool deleteFiles) {
   WIN32_FIND_DATAA entry;
   HANDLE find = FindFirstFileA((directory + "\\*").c_str(), &entry);
   if (find == INVALID_HANDLE_VALUE) return RemoveDirectoryA(directory.c_str());
   const OwnEntries own(directory);
+  DWORD firstFailure = ERROR_SUCCESS;
   do {
     if (!std::strcmp(entry.cFileName, ".") || !std::strcmp(entry.cFileName, "..")) continue;
     // What is not the directory's own stays, and so does the directory.
     if (!own.owns(entry.cFileName)) continue;
     const std::string path = Joined(directory, entry.cFileName);
+    BOOL done = TRUE;
     if (IsLink(entry.dwFileAttributes)) {
-      RemoveLink(path.c_str(), entry.dwFileAttributes);
+      done = RemoveLink(path.c_str(), entry.dwFileAttributes);
     } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      RemoveOwnTree(path, true);
+      done = RemoveOwnTree(path, true);
     } else if (deleteFiles) {
-      DeleteFileA(path.c_str());
+      done = DeleteFileA(path.c_str());
     } else {
       FindClose(find);
       SetLastError(ERROR_DIR_NOT_EMPTY);
       return FALSE;
     }
+    if (!done && firstFailure == ERROR_SUCCESS) firstFailure = GetLastError();
   } while (FindNextFileA(find, &entry));
   FindClose(find);
-  return RemoveDirectoryA(directory.c_str());
+  if (RemoveDirectoryA(directory.c_str())) return TRUE;
+  if (firstFailure != ERROR_SUCCESS) SetLastError(firstFailure);
+  return FALSE;
 }
 
 }  // namespace

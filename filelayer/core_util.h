@@ -63,11 +63,13 @@ bool IsLinkEntry(const ListedEntry &entry);
 // the directory's own files only with deleteFiles, else the first one met
 // ends the walk with FALSE (ERROR_DIR_NOT_EMPTY). Other failures are skipped
 // (a read-only file stays, and so do the directories above it); TRUE when
-// the directory is gone. A final separator changes nothing. A link,
-// junction or other reparse point met on the way (or given) is removed
-// itself, never entered; a name that is not its directory's own entry
-// (OwnEntries) is never handed to a delete call: it stays, and the result
-// is FALSE (a directory given so: ERROR_ACCESS_DENIED).
+// the directory is gone, else FALSE with the error of the first step that
+// failed (a delete's, a removal's), or else of the directory's own removal.
+// A final separator changes nothing. A link, junction or other reparse
+// point met on the way (or given) is removed itself, never entered; a name
+// that is not its directory's own entry (OwnEntries) is never handed to a
+// delete call: it stays, and the result is FALSE (ERROR_DIR_NOT_EMPTY; a
+// directory given so: ERROR_ACCESS_DENIED).
 BOOL RemoveDirectoryTree(const char *directory, bool deleteFiles = true);
 // The name with its extension: report.txt from C:\in\report.txt.
 std::string PathFileName(const char *path);
