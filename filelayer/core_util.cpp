@@ -182,7 +182,9 @@ ListedEntry FindListedEntry(const char *path) {
   return listed;
 }
 
-bool IsLinkEntry(const ListedEntry &entry) { return entry.found && (!entry.own || IsLink(entry.data.dwFileAttributes)); }
+bool IsLinkEntry(const ListedEntry &entry) {
+  return entry.found && (!entry.own || IsLink(entry.data.dwFileAttributes));
+}
 
 BOOL RemoveDirectoryTree(const char *directory, bool deleteFiles) {
   if (!directory) return FALSE;
