@@ -110,31 +110,38 @@ std::string WithoutFinalSeparators(const std::string &path) {
   return text;
 }
 
-// Empties and removes a directory known to be its parent's own entry.
+// Empties and removes a directory known to be its parent's own entry. A
+// step that fails does not stop the walk, but its error is the result's:
+// the directory's own removal would only say that it was not emptied.
 BOOL RemoveOwnTree(const std::string &directory, bool deleteFiles) {
   WIN32_FIND_DATAA entry;
   HANDLE find = FindFirstFileA((directory + "\\*").c_str(), &entry);
   if (find == INVALID_HANDLE_VALUE) return RemoveDirectoryA(directory.c_str());
   const OwnEntries own(directory);
+  DWORD firstFailure = ERROR_SUCCESS;
   do {
     if (!std::strcmp(entry.cFileName, ".") || !std::strcmp(entry.cFileName, "..")) continue;
     // What is not the directory's own stays, and so does the directory.
     if (!own.owns(entry.cFileName)) continue;
     const std::string path = Joined(directory, entry.cFileName);
+    BOOL done = TRUE;
     if (IsLink(entry.dwFileAttributes)) {
-      RemoveLink(path.c_str(), entry.dwFileAttributes);
+      done = RemoveLink(path.c_str(), entry.dwFileAttributes);
     } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      RemoveOwnTree(path, true);
+      done = RemoveOwnTree(path, true);
     } else if (deleteFiles) {
-      DeleteFileA(path.c_str());
+      done = DeleteFileA(path.c_str());
     } else {
       FindClose(find);
       SetLastError(ERROR_DIR_NOT_EMPTY);
       return FALSE;
     }
+    if (!done && firstFailure == ERROR_SUCCESS) firstFailure = GetLastError();
   } while (FindNextFileA(find, &entry));
   FindClose(find);
-  return RemoveDirectoryA(directory.c_str());
+  if (RemoveDirectoryA(directory.c_str())) return TRUE;
+  if (firstFailure != ERROR_SUCCESS) SetLastError(firstFailure);
+  return FALSE;
 }
 
 }  // namespace
@@ -156,28 +163,41 @@ bool OwnEntries::owns(const std::string &name) const {
 #endif
 }
 
+ListedEntry FindListedEntry(const char *path) {
+  ListedEntry listed;
+  if (!path) return listed;
+  std::string full(GetFullPathNameA(path, 0, nullptr, nullptr), '\0');
+  const DWORD length = full.empty() ? 0 : GetFullPathNameA(path, static_cast<DWORD>(full.size()), &full[0], nullptr);
+  if (length == 0 || length >= full.size()) return listed;
+  full.resize(length);
+  listed.path = WithoutFinalSeparators(full);
+  size_t cut = listed.path.size();
+  while (cut > 0 && !IsPathSeparator(listed.path[cut - 1])) --cut;
+  HANDLE find = cut > 0 && cut < listed.path.size() ? FindFirstFileA(listed.path.c_str(), &listed.data)
+                                                    : INVALID_HANDLE_VALUE;
+  if (find == INVALID_HANDLE_VALUE) return listed;
+  FindClose(find);
+  listed.found = true;
+  listed.own = OwnEntries(WithoutFinalSeparators(listed.path.substr(0, cut))).owns(listed.data.cFileName);
+  return listed;
+}
+
+bool IsLinkEntry(const ListedEntry &entry) {
+  return entry.found && (!entry.own || IsLink(entry.data.dwFileAttributes));
+}
+
 BOOL RemoveDirectoryTree(const char *directory, bool deleteFiles) {
   if (!directory) return FALSE;
-  // The directory as its parent lists it: the parent, its name there and
-  // its attributes.
-  std::string full(GetFullPathNameA(directory, 0, nullptr, nullptr), '\0');
-  const DWORD length = full.empty() ? 0 : GetFullPathNameA(directory, static_cast<DWORD>(full.size()), &full[0], nullptr);
-  if (length == 0 || length >= full.size()) return RemoveDirectoryA(directory);
-  full.resize(length);
-  const std::string path = WithoutFinalSeparators(full);
-  size_t cut = path.size();
-  while (cut > 0 && !IsPathSeparator(path[cut - 1])) --cut;
-  WIN32_FIND_DATAA entry;
-  HANDLE find = cut > 0 && cut < path.size() ? FindFirstFileA(path.c_str(), &entry) : INVALID_HANDLE_VALUE;
-  if (find == INVALID_HANDLE_VALUE) return RemoveDirectoryA(path.c_str());
-  FindClose(find);
-  if (!OwnEntries(WithoutFinalSeparators(path.substr(0, cut))).owns(entry.cFileName)) {
+  const ListedEntry listed = FindListedEntry(directory);
+  if (listed.path.empty()) return RemoveDirectoryA(directory);
+  if (!listed.found) return RemoveDirectoryA(listed.path.c_str());
+  if (!listed.own) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  if (IsLink(entry.dwFileAttributes)) return RemoveLink(path.c_str(), entry.dwFileAttributes);
-  if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return RemoveDirectoryA(path.c_str());
-  return RemoveOwnTree(path, deleteFiles);
+  if (IsLink(listed.data.dwFileAttributes)) return RemoveLink(listed.path.c_str(), listed.data.dwFileAttributes);
+  if (!(listed.data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return RemoveDirectoryA(listed.path.c_str());
+  return RemoveOwnTree(listed.path, deleteFiles);
 }
 
 std::string PathFileName(const char *path) {

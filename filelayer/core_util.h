@@ -44,15 +44,32 @@ class OwnEntries {
   std::string directory_, final_;
 };
 
+// The entry that a path names as its parent directory lists it. path: the
+// full path without final separators, empty when it cannot be had. found:
+// the parent lists the entry (data); a root has none. own: it is the
+// parent's own entry (OwnEntries).
+struct ListedEntry {
+  std::string path;
+  WIN32_FIND_DATAA data{};
+  bool found = false, own = false;
+};
+ListedEntry FindListedEntry(const char *path);
+// True for an entry found that is a link, junction or other reparse point,
+// or a name that is not its parent's own: what is reached through it belongs
+// to another directory.
+bool IsLinkEntry(const ListedEntry &entry);
+
 // Deletes the directory with its subdirectories and every file they hold;
 // the directory's own files only with deleteFiles, else the first one met
 // ends the walk with FALSE (ERROR_DIR_NOT_EMPTY). Other failures are skipped
 // (a read-only file stays, and so do the directories above it); TRUE when
-// the directory is gone. A final separator changes nothing. A link,
-// junction or other reparse point met on the way (or given) is removed
-// itself, never entered; a name that is not its directory's own entry
-// (OwnEntries) is never handed to a delete call: it stays, and the result
-// is FALSE (a directory given so: ERROR_ACCESS_DENIED).
+// the directory is gone, else FALSE with the error of the first step that
+// failed (a delete's, a removal's), or else of the directory's own removal.
+// A final separator changes nothing. A link, junction or other reparse
+// point met on the way (or given) is removed itself, never entered; a name
+// that is not its directory's own entry (OwnEntries) is never handed to a
+// delete call: it stays, and the result is FALSE (ERROR_DIR_NOT_EMPTY; a
+// directory given so: ERROR_ACCESS_DENIED).
 BOOL RemoveDirectoryTree(const char *directory, bool deleteFiles = true);
 // The name with its extension: report.txt from C:\in\report.txt.
 std::string PathFileName(const char *path);

@@ -140,7 +140,9 @@ TEST(RemoveDirectoryTree, AReadOnlyFileStaysAndSoDoItsDirectories) {
   dir.mkdir("t/empty");
   std::filesystem::permissions(native(dir.path("t/keep/locked.txt")), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
-  RemoveDirectoryTree(dir.path("t").c_str());
+  SetLastError(0);
+  EXPECT_FALSE(RemoveDirectoryTree(dir.path("t").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << "the failed delete's error, not the removal's";
   EXPECT_TRUE(dir.exists("t/keep/locked.txt"));
   EXPECT_FALSE(dir.exists("t/gone.txt"));
   EXPECT_FALSE(dir.exists("t/empty"));

@@ -263,12 +263,18 @@ void DeleteFilesByMask(const char *mask) {
   if (!mask) return;
   std::string prefix = PathDirectory(mask);
   AddBackslashString(prefix);
+  const std::string directory = prefix.empty() ? std::string(".") : prefix;
+  // Through a directory that is a link every name is another directory's.
+  if (IsLinkEntry(FindListedEntry(directory.c_str()))) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return;
+  }
   WIN32_FIND_DATAA entry;
   HANDLE find = FindFirstFileA(mask, &entry);
   if (find == INVALID_HANDLE_VALUE) return;
   // A link that shows as a plain file is not deleted: that would delete
   // what it points to.
-  const OwnEntries own(prefix.empty() ? std::string(".") : prefix);
+  const OwnEntries own(directory);
   do {
     if (!std::strcmp(entry.cFileName, ".") || !std::strcmp(entry.cFileName, "..")) continue;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;

@@ -63,7 +63,9 @@ char *CutAtBackslashes(char *destination, const char *source, size_t maximum);
 char *ToForwardSlashes(char *text);
 char *ToBackslashes(char *text);
 
-// Deletes the files (not directories) that match the mask; no result.
+// Deletes the files (not directories) that match the mask; no result. A
+// mask whose directory is a link (IsLinkEntry) deletes nothing, with last
+// error ERROR_ACCESS_DENIED.
 void DeleteFilesByMask(const char *mask);
 BOOL FindEntry(const char *path, WIN32_FIND_DATAA *data);
 // Nonzero when the path names an existing directory; null or empty: TRUE.

@@ -69,13 +69,15 @@ constexpr int64_t kLatestTicks = 9223149888000000000LL - 1;
 // counted as the next minute's first second. False when the time, moved to
 // UTC and then to local time, is no FILETIME between 1601 and the end of
 // year 30827.
-bool toLocalFileTime(SYSTEMTIME time, int zoneMinutes, FILETIME *out) {
+bool toLocalFileTime(SYSTEMTIME time, int64_t zoneMinutes, FILETIME *out) {
   const bool leapSecond = time.wSecond == 60;
   if (leapSecond) time.wSecond = 59;
   FILETIME utc;
   if (!SystemTimeToFileTime(&time, &utc)) return false;
   const int64_t ticks = FileTimeTicks(utc) + (leapSecond ? 10000000LL : 0);
-  // |zone| < 2^31 minutes, so zone and ticks - kLatestTicks both fit.
+  // A zone longer than the whole FILETIME span moves every time out of it;
+  // any other fits in ticks, and so does ticks - kLatestTicks.
+  if (zoneMinutes > kLatestTicks / kTicksPerMinute || zoneMinutes < -(kLatestTicks / kTicksPerMinute)) return false;
   const int64_t zone = zoneMinutes * kTicksPerMinute;
   if (zone > ticks || zone < ticks - kLatestTicks) return false;
   FILETIME local;
@@ -92,6 +94,54 @@ bool number(const char *token, int low, int high, WORD *field) {
   if (value < low || value > high) return false;
   *field = static_cast<WORD>(value);
   return true;
+}
+
+// The minutes of a zone name or military letter; false for a text that
+// holds the zone as a number.
+bool namedZoneMinutes(const char *text, int *minutes) {
+  *minutes = 0;
+  if (sameNoCase(text, "GMT") || sameNoCase(text, "UT") || sameNoCase(text, "UTC")) return true;
+  const struct {
+    const char *prefix;
+    int minutes;
+  } names[] = {{"PST", -480}, {"PDT", -420}, {"MST", -420}, {"MDT", -360}, {"CST", -360},
+               {"CDT", -300}, {"EST", -300}, {"EDT", -240}};
+  for (const auto &n : names)
+    if (startsNoCase(text, n.prefix)) {
+      *minutes = n.minutes;
+      return true;
+    }
+  // A military zone is one letter; a longer name of no known meaning
+  // ("CET", "JST") counts as +0000, and reading it as a number gives that.
+  const char c = text[0];
+  if (c && !text[1]) {
+    if (c >= 'A' && c <= 'I')
+      *minutes = -60 * (c - 'A' + 1);
+    else if (c >= 'K' && c <= 'M')
+      *minutes = -60 * (c - 'K' + 10);
+    else if (c >= 'N' && c <= 'Y')
+      *minutes = 60 * (c - 'N' + 1);
+    else
+      return false;  // J and Z are no zone letters: as numbers they are 0
+    return true;
+  }
+  return false;
+}
+
+// hhmm as hh * 60 + mm, on the magnitude unsigned: no 64-bit value has a
+// magnitude that overflows there, and the minutes are less than it.
+int64_t hhmmMinutes(int64_t n) {
+  const uint64_t a = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+  const int64_t minutes = static_cast<int64_t>(a - (a / 100) * 40);
+  return n < 0 ? -minutes : minutes;
+}
+
+// The zone's minutes with its number read in 64 bits (strtoll holds a
+// longer one at its ends): far past any zone that leaves a FILETIME.
+int64_t parsedZoneMinutes(const char *text) {
+  int minutes = 0;
+  if (!text || namedZoneMinutes(text, &minutes)) return minutes;
+  return hhmmMinutes(std::strtoll(text, nullptr, 10));
 }
 
 // What ends the last fields of a date: a blank or the line end, whose CR is
@@ -172,28 +222,10 @@ const char *ZoneIdName(DWORD zoneId) {
 }
 
 int ZoneMinutes(const char *text) {
-  if (!text) return 0;
-  if (sameNoCase(text, "GMT") || sameNoCase(text, "UT") || sameNoCase(text, "UTC")) return 0;
-  const struct {
-    const char *prefix;
-    int minutes;
-  } names[] = {{"PST", -480}, {"PDT", -420}, {"MST", -420}, {"MDT", -360}, {"CST", -360},
-               {"CDT", -300}, {"EST", -300}, {"EDT", -240}};
-  for (const auto &n : names)
-    if (startsNoCase(text, n.prefix)) return n.minutes;
-  // A military zone is one letter; a longer name of no known meaning
-  // ("CET", "JST") counts as +0000, and atoi reads it so.
-  const char c = text[0];
-  if (c && !text[1]) {
-    if (c >= 'A' && c <= 'I') return -60 * (c - 'A' + 1);
-    if (c >= 'K' && c <= 'M') return -60 * (c - 'K' + 10);
-    if (c >= 'N' && c <= 'Y') return 60 * (c - 'N' + 1);
-  }
-  // hhmm as hh * 60 + mm, on the magnitude in 64 bits: -INT_MIN is no int.
-  const int64_t n = NumberOf(text);
-  const int64_t a = n < 0 ? -n : n;
-  const int64_t minutes = a - (a / 100) * 40;
-  return static_cast<int>(n < 0 ? -minutes : minutes);
+  int minutes = 0;
+  if (!text || namedZoneMinutes(text, &minutes)) return minutes;
+  // The int that atoi would read: the minutes of a zone at int's ends.
+  return static_cast<int>(hhmmMinutes(NumberOf(text)));
 }
 
 BOOL ParseRfc822Date(FILETIME *out, const char *text) {
@@ -221,8 +253,7 @@ BOOL ParseRfc822Date(FILETIME *out, const char *text) {
   if (!number(tokens.next(":"), 0, 23, &time.wHour)) return FALSE;
   if (!number(tokens.next(":"), 0, 59, &time.wMinute)) return FALSE;
   if (!number(tokens.next(kFieldEnd), 0, 60, &time.wSecond)) return FALSE;
-  const int zone = ZoneMinutes(tokens.next(kFieldEnd));
-  return toLocalFileTime(time, zone, out) ? TRUE : FALSE;
+  return toLocalFileTime(time, parsedZoneMinutes(tokens.next(kFieldEnd)), out) ? TRUE : FALSE;
 }
 
 BOOL ParseMboxDate(FILETIME *out, const char *text) {
@@ -237,8 +268,7 @@ BOOL ParseMboxDate(FILETIME *out, const char *text) {
   if (!number(tokens.next(":"), 0, 59, &time.wMinute)) return FALSE;
   if (!number(tokens.next(" "), 0, 60, &time.wSecond)) return FALSE;
   if (!number(tokens.next(kFieldEnd), 1601, 30827, &time.wYear)) return FALSE;
-  const int zone = ZoneMinutes(tokens.next(kFieldEnd));
-  return toLocalFileTime(time, zone, out) ? TRUE : FALSE;
+  return toLocalFileTime(time, parsedZoneMinutes(tokens.next(kFieldEnd)), out) ? TRUE : FALSE;
 }
 
 std::string MboxDateText(const FILETIME &local) {

@@ -26,10 +26,12 @@ char *ZoneOffsetText(char *buffer);
 // "STD" for 1, "DST" for 2, "???" otherwise.
 const char *ZoneIdName(DWORD zoneId);
 // Minutes east of UTC of a zone name (UT, GMT and UTC are 0), military
-// letter or +hhmm text.
+// letter or +hhmm text; a number past int's range is first held at its end.
 int ZoneMinutes(const char *text);
 // TRUE and the local FILETIME of a header date; FALSE (out untouched) for a
-// missing or out-of-range field or a day that the month does not have.
+// missing or out-of-range field or a day that the month does not have. The
+// zone is ZoneMinutes's with its number read in 64 bits: one that moves the
+// time out of the FILETIME range, however long, is refused.
 BOOL ParseRfc822Date(FILETIME *out, const char *text);
 // The same for "Jan 15 10:30:00 2019 [zone]".
 BOOL ParseMboxDate(FILETIME *out, const char *text);

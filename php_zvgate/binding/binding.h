@@ -98,7 +98,8 @@ uint64_t GetFileTimeByKey(HashTable *table, const char *key);
 // Never writes beyond field + width. Returns `field`.
 char *GetStringByKey(HashTable *table, const char *key, char *field, size_t width, const char *fallback);
 
-// An integer is Unix seconds (computed in 64 bits, wrapping); an array gives
+// An integer is Unix seconds (held at 0 and at the largest FILETIME where
+// its ticks lie past either end); an array gives
 // the halves under "dwLowDateTime" and "dwHighDateTime" (0 each when
 // missing); anything else, or nullptr, gives 0.
 uint64_t FileTimeFromValue(zval *value);

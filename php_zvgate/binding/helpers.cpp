@@ -255,8 +255,16 @@ uint64_t FileTimeFromValue(zval *value) {
   value = Resolve(value);
   if (!value) return 0;
   switch (Z_TYPE_P(value)) {
-    case IS_LONG:
-      return static_cast<uint64_t>(Z_LVAL_P(value)) * kTicksPerSecond + kTicksTo1970;
+    case IS_LONG: {
+      // A 64-bit count of seconds may lie past either end of the ticks: it
+      // is held there rather than wrapped into some time in between.
+      constexpr int64_t kSecondsBefore1970 = kTicksTo1970 / kTicksPerSecond;
+      constexpr int64_t kLatestSeconds = (UINT64_MAX - kTicksTo1970) / kTicksPerSecond;
+      const int64_t seconds = Z_LVAL_P(value);
+      if (seconds < -kSecondsBefore1970) return 0;
+      if (seconds > kLatestSeconds) return UINT64_MAX;
+      return static_cast<uint64_t>(seconds + kSecondsBefore1970) * kTicksPerSecond;
+    }
     case IS_ARRAY: {
       HashTable *table = Z_ARRVAL_P(value);
       const uint64_t low = static_cast<uint32_t>(GetLong(table, "dwLowDateTime", 0));

@@ -11,6 +11,7 @@
 #include "extension_helpers.h"
 #include "file_time.h"
 #include "file_contents.h"
+#include "server_test_dir.h"
 #include "zvsrv2_control.h"
 
 namespace {
@@ -103,29 +104,23 @@ TEST(ExtensionHelpers, DottedAddresses) {
 
 class CopyToServerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() / ("zvgate-copy-" + std::to_string(getpid()));
-    std::filesystem::create_directories(root_ / "server" / "file");
-    ZvStandinSetRoot((root_ / "server").string().c_str());
-  }
-  void TearDown() override {
-    ZvStandinLimitWrites(kNoWriteLimit, 0);
-    ZvStandinSetRoot(nullptr);
-    std::filesystem::remove_all(root_);
-  }
+  void SetUp() override { dir_.mkdir("zv/file"); }
+  void TearDown() override { ZvStandinLimitWrites(kNoWriteLimit, 0); }
   std::string local(const std::string &name, const std::string &contents) {
-    const auto path = root_ / name;
-    std::ofstream(path, std::ios::binary) << contents;
-    return path.string();
+    dir_.write(name, contents);
+    return native(dir_.path(name));
   }
-  std::string serverContents(const std::string &name) { return FileContents(root_ / "server" / "file" / name); }
+  std::filesystem::path serverFile(const std::string &name) const {
+    return std::filesystem::path(native(dir_.serverRoot())) / "file" / name;
+  }
+  std::string serverContents(const std::string &name) const { return FileContents(serverFile(name)); }
   static std::string numbers(size_t size) {
     std::string contents;
     for (int i = 0; contents.size() < size; ++i) contents += std::to_string(i) + ' ';
     return contents;
   }
   static constexpr DWORD kNoWriteLimit = 0xFFFFFFFF;
-  std::filesystem::path root_;
+  ServerTestDir dir_{"zvgate-copy"};
 };
 
 TEST_F(CopyToServerTest, CopiesEveryBlock) {
@@ -136,15 +131,15 @@ TEST_F(CopyToServerTest, CopiesEveryBlock) {
 
 TEST_F(CopyToServerTest, EmptyFileGivesAnEmptyServerFile) {
   ASSERT_TRUE(CopyLocalFileToServer(local("empty.txt", "").c_str(), "zv:\\file\\empty.txt"));
-  EXPECT_TRUE(std::filesystem::exists(root_ / "server" / "file" / "empty.txt"));
+  EXPECT_TRUE(std::filesystem::exists(serverFile("empty.txt")));
   EXPECT_EQ("", serverContents("empty.txt"));
 }
 
 TEST_F(CopyToServerTest, MissingLocalFileFailsWithTheOpensError) {
   SetLastError(0);
-  EXPECT_FALSE(CopyLocalFileToServer((root_ / "missing.txt").string().c_str(), "zv:\\file\\missing.txt"));
+  EXPECT_FALSE(CopyLocalFileToServer(native(dir_.path("missing.txt")).c_str(), "zv:\\file\\missing.txt"));
   EXPECT_EQ(DWORD(ERROR_FILE_NOT_FOUND), GetLastError());
-  EXPECT_FALSE(std::filesystem::exists(root_ / "server" / "file" / "missing.txt")) << "no server file was made";
+  EXPECT_FALSE(std::filesystem::exists(serverFile("missing.txt"))) << "no server file was made";
 }
 
 TEST_F(CopyToServerTest, ServerFileThatCannotBeMadeFails) {
@@ -184,7 +179,7 @@ TEST_F(CopyToServerTest, FailedReadFails) {
   EXPECT_FALSE(CopyLocalFileToServer("/proc/self/mem", "zv:\\file\\memory.bin"));
   EXPECT_EQ(DWORD(ERROR_READ_FAULT), GetLastError());
   EXPECT_EQ("", serverContents("memory.bin"));
-  EXPECT_TRUE(std::filesystem::exists(root_ / "server" / "file" / "memory.bin"));
+  EXPECT_TRUE(std::filesystem::exists(serverFile("memory.bin")));
 }
 
 }  // namespace

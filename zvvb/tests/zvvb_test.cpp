@@ -21,6 +21,7 @@
 #include "zvguard.h"
 #include "zvsrv2.h"
 #include "import_patch.h"
+#include "server_test_dir.h"
 #include "zvvb_dll.h"
 
 namespace {
@@ -531,17 +532,9 @@ TEST_F(Zvvb, ConnectPassesItsArgumentsThrough) {
 // The server library's find handle has bits above the low 32 set here: a
 // wrapper that cut it would lose the search.
 TEST_F(Zvvb, FindHandlesKeepAll64Bits) {
-  char temp[MAX_PATH];
-  GetTempPathA(sizeof temp, temp);
-  const std::string root = std::string(temp) + "zvvb_find_" + std::to_string(GetCurrentProcessId());
-  ASSERT_TRUE(CreateDirectoryA(root.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) << root;
-  CreateDirectoryA((root + "\\list").c_str(), nullptr);
-  for (const char *name : {"a.txt", "b.txt"}) {
-    HANDLE file = CreateFileA((root + "\\list\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file) << name;
-    CloseHandle(file);
-  }
-  ZvStandinSetRoot(root.c_str());
+  const ServerTestDir dir("zvvb_find");
+  dir.mkdir("zv/list");
+  for (const char *name : {"a.txt", "b.txt"}) dir.write(std::string("zv/list/") + name, "");
 
   typedef LONG_PTR (*FindFirstFn)(LPCSTR, WIN32_FIND_DATAA *);
   typedef LONG (*FindNextFn)(LPVOID, WIN32_FIND_DATAA *);
@@ -563,12 +556,6 @@ TEST_F(Zvvb, FindHandlesKeepAll64Bits) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ((std::vector<std::string>{"a.txt", "b.txt"}), names);
   EXPECT_TRUE(ZvFindClose(static_cast<ZvFindHandle>(handle)));
-
-  ZvStandinSetRoot("");
-  DeleteFileA((root + "\\list\\a.txt").c_str());
-  DeleteFileA((root + "\\list\\b.txt").c_str());
-  RemoveDirectoryA((root + "\\list").c_str());
-  RemoveDirectoryA(root.c_str());
 }
 
 // zvrig64's find handle is 32 bits: it reaches the caller sign-extended, and

@@ -200,7 +200,8 @@ TEST(LocalQueries, DeleteFilesByMaskSparesDirectoriesAndOthers) {
 
 // A link that matches the mask is never deleted through: natively it is a
 // link and goes itself; under Wine, which shows a link made on Linux as a
-// plain file (and deletes what it points to), it stays.
+// plain file (and deletes what it points to), it stays. A mask whose
+// directory is a link deletes nothing.
 TEST(LocalQueries, DeleteFilesByMaskNeverDeletesWhatALinkPointsTo) {
 #ifdef _WIN32
   constexpr bool kLinksGo = false;
@@ -208,19 +209,29 @@ TEST(LocalQueries, DeleteFilesByMaskNeverDeletesWhatALinkPointsTo) {
   constexpr bool kLinksGo = true;
 #endif
   const struct {
-    const char *caseName, *mask;  // the mask below the case's work directory
+    const char *caseName, *mask;  // the mask below the case's directory
     bool ownFileMatches;
     std::set<std::string> linksMatched;
+    bool throughALink;  // the mask's directory is a link: refused
   } cases[] = {
-      {"mask-every-file", "*", true, {"filelink", "emptyfilelink", "MimeMail.dat"}},
-      {"mask-links-only", "*link", false, {"filelink", "emptyfilelink"}},
-      {"mask-one-link", "MimeMail.dat", false, {"MimeMail.dat"}},
+      {"mask-every-file", "work\\*", true, {"filelink", "emptyfilelink", "MimeMail.dat"}, false},
+      {"mask-links-only", "work\\*link", false, {"filelink", "emptyfilelink"}, false},
+      {"mask-one-link", "work\\MimeMail.dat", false, {"MimeMail.dat"}, false},
+      {"mask-in-a-directory-link", "worklink\\*", false, {}, true},
+      {"mask-in-a-directory-link-by-extension", "worklink\\*.txt", false, {}, true},
+      {"mask-in-a-link-inside-the-tree", "work\\dirlink\\*.txt", false, {}, true},
+      {"mask-in-a-nested-link", "work\\sub\\nested\\*", false, {}, true},
   };
   for (const auto &c : cases) {
     const std::string tree = LinkTree(c.caseName);
     ASSERT_FALSE(tree.empty());
-    DeleteFilesByMask((tree + "\\work\\" + c.mask).c_str());
+    SetLastError(0);
+    DeleteFilesByMask((tree + "\\" + c.mask).c_str());
+    const DWORD error = GetLastError();
     EXPECT_TRUE(LinkTargetsIntact(tree)) << c.caseName << ": what a link points to was deleted";
+    if (c.throughALink) {
+      EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED)) << c.caseName << ": refused";
+    }
     const std::filesystem::path work = std::filesystem::path(native(tree)) / "work";
     EXPECT_EQ(std::filesystem::exists(work / "own.tmp"), !c.ownFileMatches) << c.caseName;
     EXPECT_TRUE(std::filesystem::exists(work / "sub" / "own.tmp")) << c.caseName << ": subdirectories are not entered";

@@ -56,6 +56,9 @@ TEST(ParseRfc822Date, ReadsHeaderDates) {
       {"15 Jan 2019 10:30:00 N", utcTicks(2019, 1, 15, 9, 30, 0)},
       // The largest zone that keeps the time a FILETIME.
       {"1 Jan 30000 00:00:00 +2147483647", utcTicks(30000, 1, 1, 0, 0, 0) - 1288490207LL * 600000000},
+      // Zones past int's range read as they stand where the time stays one.
+      {"1 Jan 2000 00:00:00 -2147483649", utcTicks(2000, 1, 1, 0, 0, 0) + 1288490209LL * 600000000},
+      {"1 Jan 30000 00:00:00 +9999999999", utcTicks(30000, 1, 1, 0, 0, 0) - 6000000039LL * 600000000},
   };
   for (const auto &c : cases) {
     FILETIME got = {1, 1};
@@ -74,6 +77,10 @@ TEST(ParseRfc822Date, RefusesMissingAndOutOfRangeFields) {
       "1 Jan 1601 00:59:59 +0100", "31 Dec 30827 23:30:00 -0100", "1 Jan 30000 00:00:00 -2147483647",
       "15 Jan 2019 10:30:00 +99999999999", "15 Jan 2019 10:30:00 +2147483647", "1 Jan 29000 00:00:00 -2147483648",
       "1 Jan 29000 00:00:00 -99999999999",
+      // Zones of more minutes than the whole FILETIME span, however long.
+      "1 Jan 30000 00:00:00 +99999999999", "1 Jan 2000 00:00:00 -99999999999",
+      "1 Jan 2000 00:00:00 -9223372036854775808", "1 Jan 2000 00:00:00 +99999999999999999999999999",
+      "1 Jan 2000 00:00:00 -99999999999999999999999999",
   };
   for (const char *text : refused) {
     FILETIME got = {7, 7};
@@ -104,7 +111,8 @@ TEST(ZoneMinutes, NamesLettersAndOffsets) {
       {"GMT+1", 0}, {"CET", 0}, {"BST", 0}, {"JST", 0}, {"Asia", 0}, {"UT\r", 0}, {"N\r", 0},
       // Offsets at and past the ends of int.
       {"2147483647", 1288490207}, {"-2147483647", -1288490207}, {"-2147483648", -1288490208},
-      {"+99999999999", 1288490207}, {"-99999999999", -1288490208},
+      {"+99999999999", 1288490207}, {"-99999999999", -1288490208}, {"-9223372036854775808", -1288490208},
+      {"+99999999999999999999999999", 1288490207},
   };
   for (const auto &c : cases) EXPECT_EQ(ZoneMinutes(c.text), c.minutes) << c.text;
   EXPECT_EQ(ZoneMinutes(nullptr), 0);
@@ -141,11 +149,14 @@ TEST(MboxDate, WritesAndReadsBack) {
   EXPECT_EQ(FileTimeTicks(back), FileTimeTicks(local));
   EXPECT_TRUE(ParseMboxDate(&back, "Feb 28 23:00:00 2020 +0100"));
   EXPECT_EQ(asUtc(back), utcTicks(2020, 2, 28, 22, 0, 0));
+  EXPECT_TRUE(ParseMboxDate(&back, "Jan 1 00:00:00 2000 -2147483649"));
+  EXPECT_EQ(asUtc(back), utcTicks(2000, 1, 1, 0, 0, 0) + 1288490209LL * 600000000) << "a zone past int's range";
   EXPECT_TRUE(ParseMboxDate(&back, "Feb 28 23:00:00 2020 GMT\r\n"));
   EXPECT_EQ(asUtc(back), utcTicks(2020, 2, 28, 23, 0, 0)) << "the CR is not part of the zone";
   for (const char *refused : {"Foo 5 10:30:00 2019", "Jan 5 10:30:00", "Jan 32 10:30:00 2019", "", "Jan 5 10:30:00 70000",
                               "Jan 5 10:30:00 1600", "Jan 1 00:00:00 30000 -2147483647", "Jan 1 00:00:00 1601 +0001",
-                              "Jan 5 10:30:00 2019 +99999999999"}) {
+                              "Jan 5 10:30:00 2019 +99999999999", "Jan 1 00:00:00 30000 +99999999999",
+                              "Jan 1 00:00:00 2000 -99999999999", "Jan 1 00:00:00 2000 -9223372036854775808"}) {
     FILETIME untouched = {3, 3};
     EXPECT_FALSE(ParseMboxDate(&untouched, refused)) << refused;
     EXPECT_EQ(untouched.dwLowDateTime, 3u) << refused;

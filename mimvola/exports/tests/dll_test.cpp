@@ -171,7 +171,8 @@ TEST_F(Dll, DeleteMimeObjectWorkPath) {
     BOOL deleteFiles;
     BOOL result;
     bool directoryLeft;
-    DWORD error;  // of a FALSE result
+    DWORD error;         // of a FALSE result
+    bool aTmpHeld = false;  // a.tmp is held open without sharing
   } cases[] = {
       {"empty directory", {}, FALSE, TRUE, false, 0},
       {"a file, files kept", {"a.tmp"}, FALSE, FALSE, true, ERROR_DIR_NOT_EMPTY},
@@ -179,6 +180,7 @@ TEST_F(Dll, DeleteMimeObjectWorkPath) {
       {"subdirectories go with what they hold", {"sub/", "sub/b.tmp", "sub/deeper/", "sub/deeper/c.tmp"}, FALSE,
        TRUE, false, 0},
       {"files and subdirectories", {"a.tmp", "sub/", "sub/b.tmp"}, TRUE, TRUE, false, 0},
+      {"a file held open, files deleted", {"a.tmp", "b.tmp"}, TRUE, FALSE, true, ERROR_SHARING_VIOLATION, true},
   };
   for (const auto &c : cases) {
     const fs::path path = dir_ / "clear";
@@ -190,11 +192,16 @@ TEST_F(Dll, DeleteMimeObjectWorkPath) {
       else
         std::ofstream(path / f) << "x";
     }
+    HANDLE held = c.aTmpHeld ? CreateFileA((path / "a.tmp").string().c_str(), GENERIC_READ, 0, nullptr,
+                                           OPEN_EXISTING, 0, nullptr)
+                             : INVALID_HANDLE_VALUE;
+    EXPECT_EQ(held != INVALID_HANDLE_VALUE, c.aTmpHeld) << c.name;
     SetLastError(0);
     EXPECT_EQ(DeleteMimeObjectWorkPath(path.string().c_str(), c.deleteFiles), c.result) << c.name;
     if (!c.result) {
       EXPECT_EQ(GetLastError(), c.error) << c.name << ": the reason the walk stopped";
     }
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     EXPECT_EQ(fs::exists(path), c.directoryLeft) << c.name;
     if (c.directoryLeft) {
       EXPECT_TRUE(fs::exists(path / "a.tmp")) << c.name << ": the file stays";

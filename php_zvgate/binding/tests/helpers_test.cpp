@@ -299,6 +299,13 @@ const FileTimeCase kFileTimeCases[] = {
     {"0", 116444736000000000ull},
     {"-1", 116444735990000000ull},
     {"1700000000", 1700000000ull * 10000000 + 116444736000000000ull},
+    // Seconds whose ticks no FILETIME holds are held at its ends.
+    {"-11644473600", 0},
+    {"-11644473601", 0},
+    {"PHP_INT_MIN", 0},
+    {"1833029933770", 18446744073700000000ull},
+    {"1833029933771", ~0ull},
+    {"PHP_INT_MAX", ~0ull},
     {"['dwLowDateTime' => 5]", 5},
     {"['dwHighDateTime' => 1]", 1ull << 32},
     {"['dwLowDateTime' => -1, 'dwHighDateTime' => -1]", ~0ull},

@@ -19,6 +19,9 @@ var_dump(php_zvFileTimeToUnix(['dwLowDateTime' => 0, 'dwHighDateTime' => -214748
 var_dump(php_zvFileTimeToUnix(['dwLowDateTime' => -1, 'dwHighDateTime' => -1]));
 var_dump(php_zvFileTimeToLocalUnix(['dwLowDateTime' => -1, 'dwHighDateTime' => 2147483647]));
 
+// And Unix seconds that no FILETIME holds.
+var_dump(php_zvFileTimeToUnix(PHP_INT_MAX), php_zvFileTimeToUnix(PHP_INT_MIN), php_zvFileTimeToUnix(-11644473601));
+
 // Local time here is two hours ahead of UTC.
 $time = 3600;
 var_dump(php_zvFileTimeToLocalUnix($time), $time);
@@ -38,6 +41,9 @@ int(-727324288)
 int(1234567)
 int(1234567)
 int(1)
+int(-2147483648)
+int(-2147483648)
+int(-2147483648)
 int(-2147483648)
 int(-2147483648)
 int(-2147483648)
