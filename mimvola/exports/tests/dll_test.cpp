@@ -543,7 +543,11 @@ TEST_F(Dll, FaultReportsWrittenAtOnceByThreadsAndProcessesEachLandWhole) {
   if (writerOf) {
     SetEvent(ready);
   } else {
-    EXPECT_EQ(WaitForSingleObject(ready, 30000), WAIT_OBJECT_0) << "the second process is not ready";
+    // However long a loaded machine takes to start it: until it is ready, or
+    // gone without being so.
+    const HANDLE readyOrGone[] = {ready, other.hProcess};
+    EXPECT_EQ(WaitForMultipleObjects(2, readyOrGone, FALSE, INFINITE), WAIT_OBJECT_0)
+        << "the second process ended before it was ready";
     SetEvent(go);
   }
   WaitForMultipleObjects(kReportThreads, threads, TRUE, INFINITE);
