@@ -292,13 +292,25 @@ void WriteReport(const EXCEPTION_POINTERS *exception, DWORD threadId, const char
   log.Log("%s\n\n", block);
 
   // The return addresses of up to 32 frames, by the chain of saved frame
-  // pointers; an unreadable or ended chain leaves the rest 0.
+  // pointers; a chain that ends or leaves the faulting thread's stack leaves
+  // the rest 0. The walk reads only that stack, from the faulting stack
+  // pointer up: a function that keeps data in ebp leads the chain into the
+  // heap or code, where another thread may free what was just found
+  // readable, and a fault while the report is written loses it.
   DWORD trace[32] = {};
-  const DWORD *frame = reinterpret_cast<const DWORD *>(static_cast<uintptr_t>(context->Ebp));
+  const uintptr_t low = context->Esp;
+  uintptr_t high = low;
+  MEMORY_BASIC_INFORMATION region;
+  if (VirtualQuery(reinterpret_cast<const void *>(low), &region, sizeof region) == sizeof region &&
+      region.State == MEM_COMMIT)
+    high = reinterpret_cast<uintptr_t>(region.BaseAddress) + region.RegionSize;
+  uintptr_t at = context->Ebp;
   for (DWORD &value : trace) {
-    if (IsBadReadPtr(frame, 8) || frame[0] == 0) break;
+    if (at < low || at >= high || high - at < 8) break;
+    const DWORD *frame = reinterpret_cast<const DWORD *>(at);
+    if (frame[0] == 0) break;
     value = frame[1];
-    frame = reinterpret_cast<const DWORD *>(static_cast<uintptr_t>(frame[0]));
+    at = frame[0];
   }
   std::string rows;
   for (int row = 0; row < 8; ++row) {

@@ -296,6 +296,7 @@ std::set<DWORD> openServerFiles;
 std::string faultReadingLocal;  // a ReadFile of a file whose name starts so faults
 bool faultReadingServer = false;
 bool overflowInstead = false;
+bool framesOffTheStack = false;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winfinite-recursion"
@@ -306,7 +307,20 @@ int UseUpTheStack(volatile char *previous) {
 }
 #pragma GCC diagnostic pop
 
+#if defined(__i386__)
+// Reads address 0 while ebp holds data, as in a function that keeps a value
+// there: the data looks like a frame whose caller returns to 0BADF00D.
+void FaultWithFramesOffTheStack() {
+  static DWORD frames[4] = {0, 0x0BADF00D, 0, 0};
+  frames[0] = static_cast<DWORD>(reinterpret_cast<uintptr_t>(&frames[2]));
+  __asm__ volatile("pushl %%ebp\n\tmovl %0, %%ebp\n\tmovl 0, %%eax\n\tpopl %%ebp" : : "c"(frames) : "eax", "memory");
+}
+#endif
+
 void Fault() {
+#if defined(__i386__)
+  if (framesOffTheStack) FaultWithFramesOffTheStack();
+#endif
   if (overflowInstead)
     UseUpTheStack(nullptr);
   else
@@ -351,19 +365,38 @@ BOOL WINAPI ZvReadFileHook(DWORD file, LPVOID buffer, DWORD count, DWORD *read) 
   return ZvReadFile(file, buffer, count, read);
 }
 
-void Install() {
-  static bool installed = false;
-  if (installed) return;
-  HMODULE dll = GetModuleHandleA("mimvola.dll");
-  ASSERT_NE(dll, nullptr);
-  ASSERT_TRUE(PatchImport(dll, "kernel32.dll", "CreateFileA", reinterpret_cast<void *>(CreateFileHook)));
-  ASSERT_TRUE(PatchImport(dll, "kernel32.dll", "CloseHandle", reinterpret_cast<void *>(CloseHandleHook)));
-  ASSERT_TRUE(PatchImport(dll, "kernel32.dll", "ReadFile", reinterpret_cast<void *>(ReadFileHook)));
-  ASSERT_TRUE(PatchImport(dll, "zvsrv2.dll", "ZvCreateFile", reinterpret_cast<void *>(ZvCreateFileHook)));
-  ASSERT_TRUE(PatchImport(dll, "zvsrv2.dll", "ZvCloseHandle", reinterpret_cast<void *>(ZvCloseHandleHook)));
-  ASSERT_TRUE(PatchImport(dll, "zvsrv2.dll", "ZvReadFile", reinterpret_cast<void *>(ZvReadFileHook)));
-  installed = true;
-}
+struct Replacement {
+  const char *dll, *function;
+  void *hook, *original;
+};
+
+const Replacement kReplacements[] = {
+    {"kernel32.dll", "CreateFileA", reinterpret_cast<void *>(CreateFileHook), reinterpret_cast<void *>(CreateFileA)},
+    {"kernel32.dll", "CloseHandle", reinterpret_cast<void *>(CloseHandleHook), reinterpret_cast<void *>(CloseHandle)},
+    {"kernel32.dll", "ReadFile", reinterpret_cast<void *>(ReadFileHook), reinterpret_cast<void *>(ReadFile)},
+    {"zvsrv2.dll", "ZvCreateFile", reinterpret_cast<void *>(ZvCreateFileHook), reinterpret_cast<void *>(ZvCreateFile)},
+    {"zvsrv2.dll", "ZvCloseHandle", reinterpret_cast<void *>(ZvCloseHandleHook), reinterpret_cast<void *>(ZvCloseHandle)},
+    {"zvsrv2.dll", "ZvReadFile", reinterpret_cast<void *>(ZvReadFileHook), reinterpret_cast<void *>(ZvReadFile)},
+};
+
+// The hooks in place for one test. Their records are for one thread at a
+// time: left in place, they would be raced on by a later test's threads
+// (and a map torn that way faults inside the call, as a report of its own).
+class Installed {
+ public:
+  Installed() { Patch(&Replacement::hook); }
+  ~Installed() { Patch(&Replacement::original); }
+  Installed(const Installed &) = delete;
+  Installed &operator=(const Installed &) = delete;
+
+ private:
+  static void Patch(void *Replacement::*which) {
+    HMODULE dll = GetModuleHandleA("mimvola.dll");
+    ASSERT_NE(dll, nullptr);
+    for (const Replacement &r : kReplacements)
+      EXPECT_TRUE(PatchImport(dll, r.dll, r.function, r.*which)) << r.dll << "!" << r.function;
+  }
+};
 
 }  // namespace hooks
 
@@ -374,7 +407,7 @@ fs::path FaultLogFile() {
 }
 
 TEST_F(Dll, AFaultAtAnyStageLeavesNoFileOpenAndNoTemporaryFile) {
-  hooks::Install();
+  const hooks::Installed installed;
   const struct {
     const char *stage;
     bool server;       // fault reading the server's message (the copy is open)
@@ -419,6 +452,31 @@ TEST_F(Dll, AFaultAtAnyStageLeavesNoFileOpenAndNoTemporaryFile) {
   EXPECT_TRUE(hooks::openLocalFiles.empty());
   EXPECT_TRUE(hooks::openServerFiles.empty());
 }
+
+#if defined(__i386__)
+// The trace follows saved frame pointers only within the faulting thread's
+// stack: memory a stray one leads to may be freed by another thread while it
+// is read, and a fault in the report's writing loses the report.
+TEST_F(Dll, AFaultReportTracesOnlyTheFaultingThreadsStack) {
+  const hooks::Installed installed;
+  fs::remove(FaultLogFile());
+  hooks::faultReadingServer = true;
+  hooks::framesOffTheStack = true;
+  SetLastError(0);
+  HMIMEOBJECT o = CreateMimeObjectEx(3, 9, "plain;rfc", work_.c_str());
+  const DWORD error = GetLastError();
+  hooks::faultReadingServer = false;
+  hooks::framesOffTheStack = false;
+  EXPECT_EQ(o, nullptr);
+  EXPECT_EQ(error, 0xC0000005u);
+  const std::string log = FileContents(FaultLogFile());
+  fs::remove(FaultLogFile());
+  EXPECT_NE(log.find("Access Address : 00000000 (read)"), std::string::npos) << "not the fault made:\n" << log;
+  EXPECT_EQ(log.find("0BADF00D"), std::string::npos) << "a frame off the stack traced:\n" << log;
+  EXPECT_NE(log.find("Stack Trace    : 00000000 00000000 00000000 00000000\r\n"), std::string::npos)
+      << "frames traced from an ebp off the stack:\n" << log;
+}
+#endif
 
 // Fault reports that several threads of this process and of a second one
 // write at the same moment. The second process is this program again, run
@@ -492,7 +550,11 @@ TEST_F(Dll, FaultReportsWrittenAtOnceByThreadsAndProcessesEachLandWhole) {
   if (writerOf) {
     SetEvent(ready);
   } else {
-    EXPECT_EQ(WaitForSingleObject(ready, 30000), WAIT_OBJECT_0) << "the second process is not ready";
+    // However long a loaded machine takes to start it: until it is ready, or
+    // gone without being so.
+    const HANDLE readyOrGone[] = {ready, other.hProcess};
+    EXPECT_EQ(WaitForMultipleObjects(2, readyOrGone, FALSE, INFINITE), WAIT_OBJECT_0)
+        << "the second process ended before it was ready";
     SetEvent(go);
   }
   WaitForMultipleObjects(kReportThreads, threads, TRUE, INFINITE);
@@ -519,7 +581,7 @@ TEST_F(Dll, FaultReportsWrittenAtOnceByThreadsAndProcessesEachLandWhole) {
     if (std::regex_match(log.begin() + at, log.begin() + next, kWholeReport))
       ++whole;
     else if (++torn == 1)
-      ADD_FAILURE() << "a torn report:\n" << log.substr(at, next - at);
+      ADD_FAILURE() << "a torn report, or one of another fault:\n" << log.substr(at, next - at);
     at = next + rule.size();
   }
   EXPECT_EQ(torn, 0);
