@@ -38,8 +38,22 @@ SYSTEMTIME systemTimeOf(zval *value) {
 
 typedef int (*TimeFormatter)(LCID, DWORD, const SYSTEMTIME *, LPCSTR, LPSTR, int);
 
-void returnTimeText(zval *return_value, TimeFormatter format, const SYSTEMTIME &time, const char *picture,
-                    zend_long flags) {
+// The body of php_zvDateText and php_zvTimeText: (value [, picture [, flags]])
+// as the formatter writes it, flags defaulting to defaultFlags. A date
+// function gives "" for a value with no date (year 1901 or 0).
+void returnTimeText(INTERNAL_FUNCTION_PARAMETERS, TimeFormatter format, zend_long defaultFlags, bool isDate) {
+  zval *value;
+  char *picture = nullptr;
+  size_t pictureLength;
+  zend_long flags = defaultFlags;
+  ZVGATE_ARGUMENTS_START(1, 3)
+    Z_PARAM_ZVAL(value)
+    Z_PARAM_OPTIONAL
+    ZVGATE_PARAM_TEXT(picture, pictureLength)
+    Z_PARAM_LONG(flags)
+  ZVGATE_ARGUMENTS_END();
+  const SYSTEMTIME time = systemTimeOf(value);
+  if (isDate && (time.wYear == 1901 || time.wYear == 0)) RETURN_EMPTY_STRING();
   char text[kTextSize] = {};
   if (!format(GetThreadLocale(), static_cast<DWORD>(flags), &time, picture, text, sizeof text)) text[0] = '\0';
   RETURN_STRINGL(text, strnlen(text, sizeof text));
@@ -55,34 +69,10 @@ const char *testStreamAddress() {
 
 ZEND_FUNCTION(php_zvGetLastError) { RETURN_LONG(GetGateLastError()); }
 
-ZEND_FUNCTION(php_zvDateText) {
-  zval *value;
-  char *picture = nullptr;
-  size_t pictureLength;
-  zend_long flags = 0;
-  ZVGATE_ARGUMENTS_START(1, 3)
-    Z_PARAM_ZVAL(value)
-    Z_PARAM_OPTIONAL
-    ZVGATE_PARAM_TEXT(picture, pictureLength)
-    Z_PARAM_LONG(flags)
-  ZVGATE_ARGUMENTS_END();
-  const SYSTEMTIME time = systemTimeOf(value);
-  if (time.wYear == 1901 || time.wYear == 0) RETURN_EMPTY_STRING();
-  returnTimeText(return_value, GetDateFormatA, time, picture, flags);
-}
+ZEND_FUNCTION(php_zvDateText) { returnTimeText(INTERNAL_FUNCTION_PARAM_PASSTHRU, GetDateFormatA, 0, true); }
 
 ZEND_FUNCTION(php_zvTimeText) {
-  zval *value;
-  char *picture = nullptr;
-  size_t pictureLength;
-  zend_long flags = TIME_NOSECONDS;
-  ZVGATE_ARGUMENTS_START(1, 3)
-    Z_PARAM_ZVAL(value)
-    Z_PARAM_OPTIONAL
-    ZVGATE_PARAM_TEXT(picture, pictureLength)
-    Z_PARAM_LONG(flags)
-  ZVGATE_ARGUMENTS_END();
-  returnTimeText(return_value, GetTimeFormatA, systemTimeOf(value), picture, flags);
+  returnTimeText(INTERNAL_FUNCTION_PARAM_PASSTHRU, GetTimeFormatA, TIME_NOSECONDS, false);
 }
 
 ZEND_FUNCTION(php_zvFileTimeToLocalUnix) {
