@@ -104,10 +104,21 @@ size_t DropLineBreaks(const unsigned char *text, size_t from, size_t length, uns
 
 }  // namespace
 
+// Pieces up to this size are taken for one line (a line of Base64 is at most
+// 76 characters and its line end by the standard; longer lines are rare).
+constexpr size_t kOneLinePiece = 80;
+
 void Base64StreamDecoder::feed(const char *text, size_t length, std::string &out) {
   // The decoding skips line breaks as it skips every character outside the
   // alphabet: dropping them first changes nothing but the speed.
   const unsigned char *in = reinterpret_cast<const unsigned char *>(text);
+  // A piece of one line decodes as it stands: the kernel stops at its line
+  // end anyway, and the copy would cost more than it saves (measured: fed
+  // 76-character lines, 0.9x OpenSSL with the copy, 1.5x without).
+  if (length <= kOneLinePiece) {
+    decode(in, length, out);
+    return;
+  }
   unsigned char kept[kRunQuanta * 4];
   for (size_t from = 0; from < length;) {
     size_t got = 0;
