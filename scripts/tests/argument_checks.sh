@@ -44,6 +44,11 @@ refuses "build.sh, an unknown tree" "no tree 'foo'; the trees are linux sanitize
 refuses "build.sh, an unknown tree after a known one" "no tree 'Linux'" "$cmd/build.sh" sanitize Linux
 [ ! -e "$scratch/build" ] || { echo "build.sh refused a tree but left $(ls -A "$scratch/build")"; failures=$((failures + 1)); }
 
+refuses "test.sh, an option CTest does not have" "no such option '--bogus'" "$cmd/test.sh" -R records --bogus
+refuses "test.sh, a word that is no option" "usage: scripts/test.sh [CTEST-OPTION...]" "$cmd/test.sh" records
+refuses "test.sh, a long option with =, which CTest passes over" "no such option '--tests-regex=records'" "$cmd/test.sh" --tests-regex=records
+refuses "test.sh, an option without its value" "-R needs a value" "$cmd/test.sh" -V -R
+
 refuses "demo.sh, an argument" "usage: scripts/demo.sh" "$cmd/demo.sh" zvvb
 
 # A second run in a clone whose build/ another run holds stops at once.
