@@ -74,6 +74,88 @@ inline const char *copyPlain(const char *p, const char *end, char *&o) {
   return p;
 }
 
+#ifdef __SSE2__
+// Whole lines in windows of 64 bytes: one mask of the window's '=' and CR
+// bytes, and the text between them copied in one 64-byte move. A LF stands
+// for itself and needs no stop: a CR before it is dropped, a lone CR gives
+// a LF, and a soft break or an escape is seen at its '='. The window's
+// stops are found at once, not by a search that ends at every stop (at
+// each of them the search's own branch went the other way). Stops while
+// the text holds kWindowRoom bytes past p, so that every load and store
+// stays inside the text and the room made for it; returns where it stopped
+// and moves o on.
+constexpr size_t kWindow = 64;
+constexpr size_t kWindowRoom = 2 * kWindow;
+
+inline uint64_t stopsIn(const char *w) {
+  const __m128i equals = _mm_set1_epi8('='), cr = _mm_set1_epi8('\r');
+  uint64_t stops = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w + 16 * k));
+    const unsigned found =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, equals), _mm_cmpeq_epi8(block, cr))));
+    stops |= uint64_t(found) << (16 * k);
+  }
+  return stops;
+}
+
+inline void copy64(char *o, const char *p) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32));
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 48));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(o), a);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 16), b);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 32), c);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 48), d);
+}
+
+// 1 for CR or LF, else 0, without a branch.
+inline int lineEndBit(char c) { return (c == '\r') | (c == '\n'); }
+
+const char *decodeWindows(const char *p, const char *end, char *&o) {
+  while (static_cast<size_t>(end - p) >= kWindowRoom) {
+    const char *const w = p;
+    // Each stop is taken where the mask has it, not where the one before
+    // ended: the next stop does not wait for this one's bytes to be read.
+    // A stop that the one before took along (the CR of a soft break, a
+    // '=' inside an escape) is passed over.
+    for (uint64_t stops = stopsIn(w); stops; stops &= stops - 1) {
+      const char *const stop = w + __builtin_ctzll(stops);
+      if (stop < p) continue;
+      // The text up to the stop. The output never runs ahead of the
+      // input: the copy's overshoot stays in the room of text not yet
+      // decoded.
+      copy64(o, p);
+      o += stop - p;
+      p = stop;
+      // Decoded without a branch on the stop's kind (which follows no
+      // pattern a predictor could learn): "=XY" gives a byte; "=X" before
+      // a line end gives X * 16 (a line end's own digit value is 0); '='
+      // before a line end is a soft break, which takes it along; a CR is
+      // dropped before a LF and gives a LF elsewhere. The byte is stored
+      // whether it counts or not.
+      const char c1 = p[1], c2 = p[2];
+      const int equals = *p == '=', end1 = lineEndBit(c1), end2 = lineEndBit(c2);
+      const int crLf = (c1 == '\r') & (c2 == '\n');
+      const int value = hexValue(c1) * 16 + hexValue(c2);
+      *o = static_cast<char>('\n' ^ ((value ^ '\n') & -equals));
+      o += (equals & (end1 ^ 1)) | ((equals ^ 1) & (c1 != '\n'));
+      // After '=': 3 for an escape, 2 before one digit and a line end; 2 or
+      // 3 for a soft break, by its line end's length.
+      p += 1 + equals * ((2 - end2) + end1 * (crLf + end2 - 1));
+    }
+    // The rest of the window, unless the last stop took it along.
+    if (p < w + kWindow) {
+      copy64(o, p);
+      o += w + kWindow - p;
+      p = w + kWindow;
+    }
+  }
+  return p;
+}
+#endif
+
 }  // namespace
 
 namespace mimvola {
@@ -119,6 +201,9 @@ void QuotedPrintableDecoder::feedLines(const char *text, size_t length, std::str
   char *o = first;
   const char *p = text;
   const char *const end = text + length;
+#ifdef __SSE2__
+  p = decodeWindows(p, end, o);
+#endif
   while (p < end) {
     p = copyPlain<true>(p, end, o);
     if (p == end) break;

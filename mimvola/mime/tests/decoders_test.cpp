@@ -82,6 +82,37 @@ TEST(QuotedPrintable, WholeLinesDecodeAsLineByLine) {
   }
 }
 
+// Whole lines decode in windows of 64 bytes while 128 are left, each
+// window's stops found at once: every kind of stop, and a stop that takes
+// along a stop after it, at every place of three windows and of the text
+// after them, in long lines and in short ones.
+TEST(QuotedPrintable, WholeLinesDecodeAsLineByLineWhereverAStopFalls) {
+  const char *const stops[] = {"=41", "=c3=A9", "=\r\n", "=\n", "=\r", "=4\r\n", "=4\n", "=4\r", "\r\n", "\n",
+                               "\r",  "\r\r\n", "==41", "=\r=", "=\r\r\n", "=\n\r"};
+  for (const std::string &line : {std::string(300, 'x'), std::string("short line\r\n")}) {
+    std::string filler;
+    while (filler.size() < 400) filler += line;
+    for (const std::string stop : stops) {
+      for (size_t at = 0; at <= 260; ++at) {
+        const std::string text = filler.substr(0, at) + stop + filler.substr(at, 400 - at) + "\r\n";
+        mimvola::MemorySource source(text);
+        mimvola::LineReader reader(source);
+        mimvola::QuotedPrintableDecoder oneByOne, together;
+        std::string read, expected, decoded;
+        while (reader.readLine(read)) {
+          oneByOne.feed(read.data(), read.size(), expected);
+          oneByOne.endLine(expected);
+        }
+        together.feedLines(text.data(), text.size(), decoded);
+        std::string shown;
+        for (char c : stop) shown += c == '\r' ? "CR" : c == '\n' ? "LF" : std::string(1, c);
+        ASSERT_EQ(decoded, expected) << "\"" << shown << "\" at " << at << " of "
+                                     << (line.size() > 100 ? "a long line" : "short lines");
+      }
+    }
+  }
+}
+
 TEST(QuotedPrintable, HexDigitValues) {
   const struct {
     char c;
