@@ -1,10 +1,12 @@
 #include "decoders.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ZV_QP_AVX512 1
 #endif
 
 namespace {
@@ -71,6 +73,35 @@ inline const char *copyPlain(const char *p, const char *end, char *&o) {
     o += 8;
   }
   while (p < end && *p != '=' && !(kLines && isLineEnd(*p))) *o++ = *p++;
+  return p;
+}
+
+// Whole lines one stop at a time: the text up to the next '=', CR or LF
+// copied, then the stop decoded; until p reaches limit (or a little past:
+// the stop's copy may run on).
+const char *decodePlainLines(const char *p, const char *end, const char *limit, char *&o) {
+  while (p < limit) {
+    p = copyPlain<true>(p, end, o);
+    if (p == end) break;
+    if (*p == '=') {
+      // Escapes often follow each other (the bytes of a UTF-8 character).
+      while (end - p >= 3 && !isLineEnd(p[1]) && !isLineEnd(p[2])) {
+        *o++ = static_cast<char>(hexValue(p[1]) * 16 + hexValue(p[2]));
+        p += 3;
+        if (p == end || *p != '=') break;
+      }
+      if (p == end || *p != '=') continue;
+      ++p;
+      if (p < end && isLineEnd(*p)) {  // soft line break: its line end goes too
+        p += *p == '\r' && end - p >= 2 && p[1] == '\n' ? 2 : 1;
+      } else if (p < end) {  // one digit, then the line's end
+        *o++ = static_cast<char>(hexValue(*p++) * 16);
+      }
+    } else {
+      p += *p == '\r' && end - p >= 2 && p[1] == '\n' ? 2 : 1;
+      *o++ = '\n';
+    }
+  }
   return p;
 }
 
@@ -156,6 +187,63 @@ const char *decodeWindows(const char *p, const char *end, char *&o) {
 }
 #endif
 
+#ifdef ZV_QP_AVX512
+// Whole lines 64 bytes a step with no branch on what they hold: masks of
+// the stops and of the bytes after them tell which bytes an escape turns
+// into its byte, which a soft break, an escape or a CR before a LF takes
+// away, and which lone CRs become LFs; the bytes kept are packed together
+// by one compress. A step in which a '=' falls inside an escape ("==41")
+// is left to the plain loop. Stops while the text holds kBlockRoom bytes
+// past p (the step reads two bytes past its 64, and the plain loop's copy
+// runs on).
+constexpr size_t kBlock = 64;
+constexpr size_t kBlockRoom = 2 * kBlock;
+
+// The values of hexadecimal digits, 0 for any other byte.
+__attribute__((target("avx512bw"), always_inline)) inline __m512i hexValues(__m512i c) {
+  const __m512i digit = _mm512_sub_epi8(c, _mm512_set1_epi8('0'));
+  const __m512i letter = _mm512_sub_epi8(_mm512_or_si512(c, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('a'));
+  const __m512i values = _mm512_maskz_mov_epi8(_mm512_cmplt_epu8_mask(digit, _mm512_set1_epi8(10)), digit);
+  return _mm512_mask_mov_epi8(values, _mm512_cmplt_epu8_mask(letter, _mm512_set1_epi8(6)),
+                              _mm512_add_epi8(letter, _mm512_set1_epi8(10)));
+}
+
+__attribute__((target("avx512bw,avx512vbmi2"))) const char *decodeBlocksAvx512(const char *p, const char *end,
+                                                                                 char *&o) {
+  const __m512i equalsByte = _mm512_set1_epi8('='), crByte = _mm512_set1_epi8('\r');
+  const __m512i lfByte = _mm512_set1_epi8('\n');
+  while (static_cast<size_t>(end - p) >= kBlockRoom) {
+    const __m512i c0 = _mm512_loadu_si512(p), c1 = _mm512_loadu_si512(p + 1), c2 = _mm512_loadu_si512(p + 2);
+    const uint64_t equals = _mm512_cmpeq_epi8_mask(c0, equalsByte), cr = _mm512_cmpeq_epi8_mask(c0, crByte);
+    const uint64_t cr1 = _mm512_cmpeq_epi8_mask(c1, crByte), lf1 = _mm512_cmpeq_epi8_mask(c1, lfByte);
+    const uint64_t lf2 = _mm512_cmpeq_epi8_mask(c2, lfByte);
+    const uint64_t end1 = cr1 | lf1, end2 = _mm512_cmpeq_epi8_mask(c2, crByte) | lf2;
+    // At a '=': an escape of two characters, or of one before a line end
+    // (whose digit value is 0), gives a byte; before a line end, a soft
+    // break, three bytes long before CR LF.
+    const uint64_t escape = equals & ~end1, escapeOfTwo = escape & ~end2, soft = equals & end1;
+    const uint64_t softCrLf = soft & cr1 & lf2;
+    if (equals & (escape << 1 | escapeOfTwo << 2)) {
+      p = decodePlainLines(p, end, p + kBlock, o);
+      continue;
+    }
+    const uint64_t dropped = escape << 1 | escapeOfTwo << 2 | soft | soft << 1 | softCrLf << 2 | (cr & lf1);
+    // What the last bytes take along from the next step.
+    const uint64_t takesTwo = escapeOfTwo | softCrLf, takesOne = escape | soft;
+    const size_t over = takesTwo >> 63 ? 2 : (takesOne >> 63 | (takesTwo >> 62 & 1)) ? 1 : 0;
+    __m512i bytes = _mm512_mask_mov_epi8(
+        c0, escape, _mm512_or_si512(_mm512_slli_epi16(hexValues(c1), 4), hexValues(c2)));
+    bytes = _mm512_mask_mov_epi8(bytes, cr, lfByte);  // those before a LF are dropped
+    // The output never runs ahead of the input: the 64-byte store stays in
+    // the room of text not yet decoded.
+    _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(~dropped, bytes));
+    o += __builtin_popcountll(~dropped);
+    p += kBlock + over;
+  }
+  return p;
+}
+#endif
+
 }  // namespace
 
 namespace mimvola {
@@ -201,32 +289,67 @@ void QuotedPrintableDecoder::feedLines(const char *text, size_t length, std::str
   char *o = first;
   const char *p = text;
   const char *const end = text + length;
-#ifdef __SSE2__
-  p = decodeWindows(p, end, o);
+  switch (CurrentQuotedPrintableKernel()) {
+#ifdef ZV_QP_AVX512
+    case QuotedPrintableKernel::kAvx512:
+      p = decodeBlocksAvx512(p, end, o);
+      break;
 #endif
-  while (p < end) {
-    p = copyPlain<true>(p, end, o);
-    if (p == end) break;
-    if (*p == '=') {
-      // Escapes often follow each other (the bytes of a UTF-8 character).
-      while (end - p >= 3 && !isLineEnd(p[1]) && !isLineEnd(p[2])) {
-        *o++ = static_cast<char>(hexValue(p[1]) * 16 + hexValue(p[2]));
-        p += 3;
-        if (p == end || *p != '=') break;
-      }
-      if (p == end || *p != '=') continue;
-      ++p;
-      if (p < end && isLineEnd(*p)) {  // soft line break: its line end goes too
-        p += *p == '\r' && end - p >= 2 && p[1] == '\n' ? 2 : 1;
-      } else if (p < end) {  // one digit, then the line's end
-        *o++ = static_cast<char>(hexValue(*p++) * 16);
-      }
-    } else {
-      p += *p == '\r' && end - p >= 2 && p[1] == '\n' ? 2 : 1;
-      *o++ = '\n';
-    }
+#ifdef __SSE2__
+    case QuotedPrintableKernel::kSse2:
+      p = decodeWindows(p, end, o);
+      break;
+#endif
+    default:
+      break;
   }
+  p = decodePlainLines(p, end, end, o);
   out.resize(start + static_cast<size_t>(o - first));
+}
+
+std::vector<QuotedPrintableKernel> QuotedPrintableKernelsAvailable() {
+  std::vector<QuotedPrintableKernel> kernels{QuotedPrintableKernel::kPlain};
+#ifdef __SSE2__
+  kernels.push_back(QuotedPrintableKernel::kSse2);
+#endif
+#ifdef ZV_QP_AVX512
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2"))
+    kernels.push_back(QuotedPrintableKernel::kAvx512);
+#endif
+  return kernels;
+}
+
+const char *QuotedPrintableKernelName(QuotedPrintableKernel kernel) {
+  switch (kernel) {
+    case QuotedPrintableKernel::kSse2:
+      return "SSE2";
+    case QuotedPrintableKernel::kAvx512:
+      return "AVX512";
+    default:
+      return "plain";
+  }
+}
+
+namespace {
+// Chosen at first use, as the Base64 kernels are.
+constexpr int kUnchosen = -1;
+std::atomic<int> gQpKernel{kUnchosen};
+}  // namespace
+
+QuotedPrintableKernel CurrentQuotedPrintableKernel() {
+  int kernel = gQpKernel.load(std::memory_order_relaxed);
+  if (kernel == kUnchosen) {
+    kernel = static_cast<int>(QuotedPrintableKernelsAvailable().back());
+    gQpKernel.store(kernel);
+  }
+  return static_cast<QuotedPrintableKernel>(kernel);
+}
+
+QuotedPrintableKernel UseQuotedPrintableKernel(QuotedPrintableKernel kernel) {
+  const QuotedPrintableKernel before = CurrentQuotedPrintableKernel();
+  gQpKernel.store(static_cast<int>(kernel));
+  return before;
 }
 
 void QuotedPrintableDecoder::endLine(std::string &out) {
