@@ -77,9 +77,10 @@ inline const char *copyPlain(const char *p, const char *end, char *&o) {
 }
 
 // Whole lines one stop at a time: the text up to the next '=', CR or LF
-// copied, then the stop decoded; until p reaches limit (or a little past:
-// the stop's copy may run on).
-const char *decodePlainLines(const char *p, const char *end, const char *limit, char *&o) {
+// copied, then the stop decoded; until p reaches limit, or passes it by
+// the copy up to the next stop.
+const char *decodePlainLines(const char *p, const char *end, const char *limit, char *&out) {
+  char *o = out;  // a local: the bytes stored through it could alias out
   while (p < limit) {
     p = copyPlain<true>(p, end, o);
     if (p == end) break;
@@ -102,6 +103,7 @@ const char *decodePlainLines(const char *p, const char *end, const char *limit, 
       *o++ = '\n';
     }
   }
+  out = o;
   return p;
 }
 
@@ -144,7 +146,8 @@ inline void copy64(char *o, const char *p) {
 // 1 for CR or LF, else 0, without a branch.
 inline int lineEndBit(char c) { return (c == '\r') | (c == '\n'); }
 
-const char *decodeWindows(const char *p, const char *end, char *&o) {
+const char *decodeWindows(const char *p, const char *end, char *&out) {
+  char *o = out;  // a local: the bytes stored through it could alias out
   while (static_cast<size_t>(end - p) >= kWindowRoom) {
     const char *const w = p;
     // Each stop is taken where the mask has it, not where the one before
@@ -183,6 +186,7 @@ const char *decodeWindows(const char *p, const char *end, char *&o) {
       p = w + kWindow;
     }
   }
+  out = o;
   return p;
 }
 #endif
@@ -199,22 +203,29 @@ const char *decodeWindows(const char *p, const char *end, char *&o) {
 constexpr size_t kBlock = 64;
 constexpr size_t kBlockRoom = 2 * kBlock;
 
-// The values of hexadecimal digits, 0 for any other byte.
-__attribute__((target("avx512bw"), always_inline)) inline __m512i hexValues(__m512i c) {
-  const __m512i digit = _mm512_sub_epi8(c, _mm512_set1_epi8('0'));
-  const __m512i letter = _mm512_sub_epi8(_mm512_or_si512(c, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('a'));
-  const __m512i values = _mm512_maskz_mov_epi8(_mm512_cmplt_epu8_mask(digit, _mm512_set1_epi8(10)), digit);
-  return _mm512_mask_mov_epi8(values, _mm512_cmplt_epu8_mask(letter, _mm512_set1_epi8(6)),
-                              _mm512_add_epi8(letter, _mm512_set1_epi8(10)));
+// The values of hexadecimal digits, 0 for any other byte: the table's
+// first 128 entries looked up by one two-table permute, the bytes above
+// them zeroed.
+__attribute__((target("avx512bw,avx512vbmi"), always_inline)) inline __m512i hexValues(__m512i c, __m512i low,
+                                                                                      __m512i high) {
+  return _mm512_maskz_permutex2var_epi8(~_mm512_movepi8_mask(c), low, c, high);
 }
 
-__attribute__((target("avx512bw,avx512vbmi2"))) const char *decodeBlocksAvx512(const char *p, const char *end,
-                                                                                 char *&o) {
+__attribute__((target("avx512bw,avx512vbmi,avx512vbmi2"))) const char *decodeBlocksAvx512(const char *p,
+                                                                                            const char *end,
+                                                                                            char *&out) {
+  char *o = out;  // a local: the bytes stored through it could alias out
   const __m512i equalsByte = _mm512_set1_epi8('='), crByte = _mm512_set1_epi8('\r');
   const __m512i lfByte = _mm512_set1_epi8('\n');
+  const __m512i hexLow = _mm512_loadu_si512(kHex.value), hexHigh = _mm512_loadu_si512(kHex.value + 64);
+  // Steps 64 bytes apart, so that no step's loads wait for the one before:
+  // what a step's last bytes take along from the next (an escape's digits,
+  // a soft break's line end) is carried over as bytes that one drops.
+  uint64_t carried = 0;
   while (static_cast<size_t>(end - p) >= kBlockRoom) {
     const __m512i c0 = _mm512_loadu_si512(p), c1 = _mm512_loadu_si512(p + 1), c2 = _mm512_loadu_si512(p + 2);
-    const uint64_t equals = _mm512_cmpeq_epi8_mask(c0, equalsByte), cr = _mm512_cmpeq_epi8_mask(c0, crByte);
+    const uint64_t allEquals = _mm512_cmpeq_epi8_mask(c0, equalsByte);
+    const uint64_t equals = allEquals & ~carried, cr = _mm512_cmpeq_epi8_mask(c0, crByte) & ~carried;
     const uint64_t cr1 = _mm512_cmpeq_epi8_mask(c1, crByte), lf1 = _mm512_cmpeq_epi8_mask(c1, lfByte);
     const uint64_t lf2 = _mm512_cmpeq_epi8_mask(c2, lfByte);
     const uint64_t end1 = cr1 | lf1, end2 = _mm512_cmpeq_epi8_mask(c2, crByte) | lf2;
@@ -224,22 +235,34 @@ __attribute__((target("avx512bw,avx512vbmi2"))) const char *decodeBlocksAvx512(c
     const uint64_t escape = equals & ~end1, escapeOfTwo = escape & ~end2, soft = equals & end1;
     const uint64_t softCrLf = soft & cr1 & lf2;
     if (equals & (escape << 1 | escapeOfTwo << 2)) {
-      p = decodePlainLines(p, end, p + kBlock, o);
+      p += __builtin_popcountll(carried);
+      carried = 0;
+      char *plain = o;  // o itself stays out of memory
+      p = decodePlainLines(p, end, p + kBlock, plain);
+      o = plain;
       continue;
     }
-    const uint64_t dropped = escape << 1 | escapeOfTwo << 2 | soft | soft << 1 | softCrLf << 2 | (cr & lf1);
-    // What the last bytes take along from the next step.
-    const uint64_t takesTwo = escapeOfTwo | softCrLf, takesOne = escape | soft;
-    const size_t over = takesTwo >> 63 ? 2 : (takesOne >> 63 | (takesTwo >> 62 & 1)) ? 1 : 0;
+    const uint64_t dropped =
+        carried | escape << 1 | escapeOfTwo << 2 | soft | soft << 1 | softCrLf << 2 | (cr & lf1);
+    // What the next step carries follows from this one's last two bytes,
+    // which the bytes carried into it (its first two at most) never are:
+    // it is worked out from all of its '=' bytes, so that it does not wait
+    // for what this step carried.
+    const uint64_t lastEquals = allEquals >> 62, lastEnd1 = end1 >> 62, lastEnd2 = end2 >> 62;
+    const uint64_t takesTwo = lastEquals & ((~lastEnd1 & ~lastEnd2) | (cr1 >> 62 & lf2 >> 62));
+    const uint64_t takesOne = lastEquals & 2;
+    carried = takesTwo & 2 ? 3 : (takesOne | (takesTwo & 1)) ? 1 : 0;
     __m512i bytes = _mm512_mask_mov_epi8(
-        c0, escape, _mm512_or_si512(_mm512_slli_epi16(hexValues(c1), 4), hexValues(c2)));
+        c0, escape, _mm512_or_si512(_mm512_slli_epi16(hexValues(c1, hexLow, hexHigh), 4), hexValues(c2, hexLow, hexHigh)));
     bytes = _mm512_mask_mov_epi8(bytes, cr, lfByte);  // those before a LF are dropped
     // The output never runs ahead of the input: the 64-byte store stays in
     // the room of text not yet decoded.
     _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(~dropped, bytes));
     o += __builtin_popcountll(~dropped);
-    p += kBlock + over;
+    p += kBlock;
   }
+  p += __builtin_popcountll(carried);
+  out = o;
   return p;
 }
 #endif
@@ -314,7 +337,8 @@ std::vector<QuotedPrintableKernel> QuotedPrintableKernelsAvailable() {
 #endif
 #ifdef ZV_QP_AVX512
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2"))
+  if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
+      __builtin_cpu_supports("avx512vbmi2"))
     kernels.push_back(QuotedPrintableKernel::kAvx512);
 #endif
   return kernels;

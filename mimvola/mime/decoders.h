@@ -9,8 +9,8 @@
 namespace mimvola {
 
 // The loops that decode whole quoted-printable lines: plain code, SSE2
-// (x86-64) and AVX-512 (with VBMI2's compress), chosen at run time where
-// the processor has them.
+// (x86-64) and AVX-512 (with VBMI's byte permutes and VBMI2's compress),
+// chosen at run time where the processor has them.
 enum class QuotedPrintableKernel { kPlain, kSse2, kAvx512 };
 
 // The kernels this processor can run, plain first, fastest last.
