@@ -111,7 +111,7 @@ TEST_P(QuotedPrintableLines, WholeLinesDecodeAsLineByLine) {
 
 // The SIMD kernels decode whole lines 64 bytes a step while 128 are left:
 // every kind of stop, and a stop that takes along a stop after it, at
-// every place of three steps and of the text after them, in long lines and
+// every place of five steps and of the text after them, in long lines and
 // in short ones.
 TEST_P(QuotedPrintableLines, WholeLinesDecodeAsLineByLineWhereverAStopFalls) {
   const char *const stops[] = {"=41", "=c3=A9", "=\r\n", "=\n", "=\r", "=4\r\n", "=4\n", "=4\r", "\r\n", "\n",
@@ -120,7 +120,7 @@ TEST_P(QuotedPrintableLines, WholeLinesDecodeAsLineByLineWhereverAStopFalls) {
     std::string filler;
     while (filler.size() < 400) filler += line;
     for (const std::string stop : stops) {
-      for (size_t at = 0; at <= 260; ++at) {
+      for (size_t at = 0; at <= 340; ++at) {
         const std::string text = filler.substr(0, at) + stop + filler.substr(at, 400 - at) + "\r\n";
         mimvola::MemorySource source(text);
         mimvola::LineReader reader(source);
