@@ -55,9 +55,11 @@ __attribute__((always_inline)) inline size_t decodeLinesWith(const unsigned char
   char *o = out;
   while (length - at > width) {
     const unsigned char *line = text + at;
-    const size_t ending = line[width] == '\n'                                               ? 1
-                          : line[width] == '\r' && length - at > width + 1 && line[width + 1] == '\n' ? 2
-                                                                                            : 0;
+    size_t ending = 0;  // of the line end after the line's width
+    if (line[width] == '\n')
+      ending = 1;
+    else if (line[width] == '\r' && length - at > width + 1 && line[width + 1] == '\n')
+      ending = 2;
     if (!ending || run(line, width, o) != width) break;
     at += width + ending;
     o += width / 4 * 3;

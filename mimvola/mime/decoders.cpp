@@ -125,9 +125,8 @@ inline uint64_t stopsIn(const char *w) {
   uint64_t stops = 0;
   for (int k = 0; k < 4; ++k) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w + 16 * k));
-    const unsigned found =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, equals), _mm_cmpeq_epi8(block, cr))));
-    stops |= uint64_t(found) << (16 * k);
+    const __m128i found = _mm_or_si128(_mm_cmpeq_epi8(block, equals), _mm_cmpeq_epi8(block, cr));
+    stops |= uint64_t(static_cast<unsigned>(_mm_movemask_epi8(found))) << (16 * k);
   }
   return stops;
 }
@@ -252,8 +251,9 @@ __attribute__((target("avx512bw,avx512vbmi,avx512vbmi2"))) const char *decodeBlo
     const uint64_t takesTwo = lastEquals & ((~lastEnd1 & ~lastEnd2) | (cr1 >> 62 & lf2 >> 62));
     const uint64_t takesOne = lastEquals & 2;
     carried = takesTwo & 2 ? 3 : (takesOne | (takesTwo & 1)) ? 1 : 0;
-    __m512i bytes = _mm512_mask_mov_epi8(
-        c0, escape, _mm512_or_si512(_mm512_slli_epi16(hexValues(c1, hexLow, hexHigh), 4), hexValues(c2, hexLow, hexHigh)));
+    const __m512i escaped =
+        _mm512_or_si512(_mm512_slli_epi16(hexValues(c1, hexLow, hexHigh), 4), hexValues(c2, hexLow, hexHigh));
+    __m512i bytes = _mm512_mask_mov_epi8(c0, escape, escaped);
     bytes = _mm512_mask_mov_epi8(bytes, cr, lfByte);  // those before a LF are dropped
     // The output never runs ahead of the input: the 64-byte store stays in
     // the room of text not yet decoded.
