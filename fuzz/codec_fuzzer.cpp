@@ -115,21 +115,29 @@ std::vector<std::string> QuotedPrintableLines(const std::string &bytes) {
   return lines;
 }
 
-// Whole lines with their ends (CR, LF or CR LF) decoded at once, and line
-// by line as the line reader splits them.
+// Whole lines with their ends (CR, LF or CR LF) decoded at once, on every
+// kernel this processor has, and line by line as the line reader splits
+// them; the fastest kernel is left in use.
 void CheckQuotedPrintableWholeLines(std::string text) {
   if (text.empty() || (text.back() != '\n' && text.back() != '\r')) text += '\n';
   mimvola::MemorySource source(text);
   mimvola::LineReader reader(source);
-  mimvola::QuotedPrintableDecoder oneByOne, together;
-  std::string line, expected, decoded;
+  mimvola::QuotedPrintableDecoder oneByOne;
+  std::string line, expected;
   while (reader.readLine(line)) {
     oneByOne.feed(line.data(), line.size(), expected);
     oneByOne.endLine(expected);
   }
-  together.feedLines(text.data(), text.size(), decoded);
-  ZV_FUZZ_CHECK(decoded == expected, "quoted-printable whole lines decode unlike line by line (%zu bytes)",
-                text.size());
+  const mimvola::QuotedPrintableKernel fastest = mimvola::CurrentQuotedPrintableKernel();
+  for (mimvola::QuotedPrintableKernel kernel : mimvola::QuotedPrintableKernelsAvailable()) {
+    mimvola::UseQuotedPrintableKernel(kernel);
+    mimvola::QuotedPrintableDecoder together;
+    std::string decoded;
+    together.feedLines(text.data(), text.size(), decoded);
+    ZV_FUZZ_CHECK(decoded == expected, "%s quoted-printable whole lines decode unlike line by line (%zu bytes)",
+                  mimvola::QuotedPrintableKernelName(kernel), text.size());
+  }
+  mimvola::UseQuotedPrintableKernel(fastest);
 }
 
 std::vector<std::string> SplitLines(const std::string &text) {

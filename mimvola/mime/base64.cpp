@@ -1,6 +1,5 @@
 #include "base64.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "base64_kernels.h"
@@ -39,9 +38,6 @@ inline void store3(char *out, uint32_t bits) {
   std::memcpy(out, &bigEndian, 4);
 }
 
-// Quanta the streaming decoder decodes into its buffer at a time.
-constexpr size_t kRunQuanta = 1024;
-
 // How far UnBase64 looks for its terminator at a time: the text is decoded
 // in stretches of known length, and nothing behind the terminator is read.
 constexpr size_t kStretch = 4096;
@@ -55,105 +51,115 @@ int Base64Value(unsigned char c) {
   return value & kBad ? -1 : static_cast<int>(value);
 }
 
-void Base64StreamDecoder::emit(std::string &out) {
+char *Base64StreamDecoder::emit(char *out) {
   const uint32_t *v = values_;
   // The bytes a quantum of count_ characters carries; one lone character
   // still gives its six bits as a byte, as the one-line decoder does.
   const int bytes = count_ == 4 ? 3 : count_ == 3 ? 2 : 1;
-  const char b[3] = {static_cast<char>((v[0] << 2) | (v[1] >> 4)), static_cast<char>((v[1] << 4) | (v[2] >> 2)),
-                     static_cast<char>((v[2] << 6) | v[3])};
-  out.append(b, bytes);
+  out[0] = static_cast<char>((v[0] << 2) | (v[1] >> 4));
+  if (bytes > 1) out[1] = static_cast<char>((v[1] << 4) | (v[2] >> 2));
+  if (bytes > 2) out[2] = static_cast<char>((v[2] << 6) | v[3]);
   values_[0] = values_[1] = values_[2] = values_[3] = 0;
   count_ = 0;
+  return out + bytes;
 }
 
 namespace {
 
-// Copies text[from, length) less its CR and LF bytes into out, at most
-// room bytes; returns where it stopped in text and sets *got to the bytes
-// copied. A body's lines are a few dozen characters long: without their
-// breaks the kernels see long runs of whole quanta.
-size_t DropLineBreaks(const unsigned char *text, size_t from, size_t length, unsigned char *out, size_t room,
-                      size_t *got) {
-  size_t n = 0;
+inline bool isLineBreak(unsigned char c) { return c == '\r' || c == '\n'; }
+
+// The first CR or LF in [p, end), or end.
+const unsigned char *findLineBreak(const unsigned char *p, const unsigned char *end) {
 #ifdef __SSE2__
   const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  while (length - from >= 16 && room - n >= 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + from));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + n), block);
+  for (; end - p >= 16; p += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
     const unsigned breaks =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf))));
-    if (!breaks) {
-      n += 16;
-      from += 16;
-    } else {  // keep what stands before the break, and go on after it
-      const unsigned k = static_cast<unsigned>(__builtin_ctz(breaks));
-      n += k;
-      from += k + 1;
-    }
+    if (breaks) return p + __builtin_ctz(breaks);
   }
 #endif
-  for (; from < length && n < room; ++from) {
-    const unsigned char c = text[from];
-    out[n] = c;
-    n += c != '\r' && c != '\n';
-  }
-  *got = n;
-  return from;
+  while (p < end && !isLineBreak(*p)) ++p;
+  return p;
 }
 
 }  // namespace
 
 // Pieces up to this size are taken for one line (a line of Base64 is at most
-// 76 characters and its line end by the standard; longer lines are rare).
+// 76 characters and its line end by the standard; longer lines are rare),
+// and decoded as they stand.
 constexpr size_t kOneLinePiece = 80;
 
 void Base64StreamDecoder::feed(const char *text, size_t length, std::string &out) {
-  // The decoding skips line breaks as it skips every character outside the
-  // alphabet: dropping them first changes nothing but the speed.
+  // Written in place into room made at once for the most the text can give:
+  // every byte out takes at least 4/3 characters, the quantum carried in
+  // included.
+  const size_t start = out.size();
+  out.resize(start + (count_ + length + 3) / 4 * 3);
+  char *const first = &out[start];
   const unsigned char *in = reinterpret_cast<const unsigned char *>(text);
-  // A piece of one line decodes as it stands: the kernel stops at its line
-  // end anyway, and the copy would cost more than it saves (measured: fed
-  // 76-character lines, 0.9x OpenSSL with the copy, 1.5x without).
-  if (length <= kOneLinePiece) {
-    decode(in, length, out);
-    return;
-  }
-  unsigned char kept[kRunQuanta * 4];
-  for (size_t from = 0; from < length;) {
-    size_t got = 0;
-    from = DropLineBreaks(in, from, length, kept, sizeof kept, &got);
-    decode(kept, got, out);
-  }
+  char *o = length <= kOneLinePiece ? decode(in, in + length, first) : decodeLines(in, in + length, first);
+  out.resize(start + static_cast<size_t>(o - first));
 }
 
-void Base64StreamDecoder::decode(const unsigned char *in, size_t length, std::string &out) {
-  size_t i = 0;
-  while (i < length) {
-    if (count_ == 0 && length - i >= 4) {
+char *Base64StreamDecoder::decodeLines(const unsigned char *p, const unsigned char *end, char *out) {
+  // The decoding skips line breaks as it skips every character outside the
+  // alphabet: decoding the text line by line, the breaks left out, changes
+  // nothing but the speed. The kernels decode each line where it lies,
+  // without a copy that leaves the breaks out first. A body's lines are
+  // mostly as long as the one before: the kernels take a run of lines as
+  // long, and the next line end is looked for only where the run stops.
+  size_t width = 0;  // of the line before
+  while (p < end) {
+    if (count_ == 0 && width % 4 == 0) {
+      size_t written = 0;
+      p += detail::DecodeLines(p, static_cast<size_t>(end - p), width, out, &written);
+      out += written;
+      if (p == end) break;
+    }
+    // The kernel's run stops at the line's end, or goes on where there is
+    // none (a text without line breaks): the end is looked for from there.
+    const unsigned char *const lineStart = p;
+    if (count_ == 0) {
+      const size_t used = detail::DecodeQuanta(p, static_cast<size_t>(end - p), out);
+      p += used;
+      out += used / 4 * 3;
+    }
+    const unsigned char *lineEnd = findLineBreak(p, end);
+    width = static_cast<size_t>(lineEnd - lineStart);
+    out = decode(p, lineEnd, out);
+    for (p = lineEnd; p < end && isLineBreak(*p);) ++p;
+  }
+  return out;
+}
+
+char *Base64StreamDecoder::decode(const unsigned char *p, const unsigned char *end, char *out) {
+  while (p < end) {
+    if (count_ == 0 && end - p >= 4) {
       // On a quantum boundary: decode a run of whole quanta at once, then go
       // on character by character from the quantum that stopped it.
-      char run[kRunQuanta * 3];
-      const size_t window = std::min(length - i, kRunQuanta * 4);
-      const size_t used = detail::DecodeQuanta(in + i, window, run);
-      out.append(run, used / 4 * 3);
-      i += used;
-      if (used == window) continue;
+      const size_t used = detail::DecodeQuanta(p, static_cast<size_t>(end - p), out);
+      out += used / 4 * 3;
+      p += used;
+      if (p == end) break;
     }
-    const unsigned char c = in[i++];
+    const unsigned char c = *p++;
     if (c == '=') {
-      if (count_ > 0) emit(out);
+      if (count_ > 0) out = emit(out);
       continue;
     }
     const uint32_t value = lookup(c);
     if (value & kBad) continue;
     values_[count_++] = value;
-    if (count_ == 4) emit(out);
+    if (count_ == 4) out = emit(out);
   }
+  return out;
 }
 
 void Base64StreamDecoder::finish(std::string &out) {
-  if (count_ > 0) emit(out);
+  if (count_ == 0) return;
+  char bytes[3];
+  out.append(bytes, static_cast<size_t>(emit(bytes) - bytes));
 }
 
 }  // namespace mimvola

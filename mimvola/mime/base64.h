@@ -31,8 +31,10 @@ class Base64StreamDecoder {
   void finish(std::string &out);
 
  private:
-  void decode(const unsigned char *in, size_t length, std::string &out);
-  void emit(std::string &out);
+  // Each decodes [p, end) to out and returns where its bytes end.
+  char *decodeLines(const unsigned char *p, const unsigned char *end, char *out);
+  char *decode(const unsigned char *p, const unsigned char *end, char *out);
+  char *emit(char *out);
   uint32_t values_[4] = {0, 0, 0, 0};
   int count_ = 0;
 };

@@ -45,6 +45,14 @@ inline constexpr QuantumTables kQuantum;
 // Returns the characters consumed; out receives exactly 3 bytes per 4 of
 // them (no more is written).
 size_t DecodeQuanta(const unsigned char *text, size_t length, char *out);
+
+// Decodes lines of exactly width alphabet characters (a multiple of 4),
+// each ended by LF or CR LF, from text[0, length) into out, stopping at the
+// start of the first line that is not one or whose end the text does not
+// hold. Returns the characters consumed, line ends included, and sets
+// *written to the bytes that they give. Writes at most 3 bytes per 4
+// characters of the text; past *written, scratch.
+size_t DecodeLines(const unsigned char *text, size_t length, size_t width, char *out, size_t *written);
 }  // namespace detail
 
 }  // namespace mimvola

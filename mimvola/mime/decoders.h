@@ -4,8 +4,24 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace mimvola {
+
+// The loops that decode whole quoted-printable lines: plain code, SSE2
+// (x86-64) and AVX-512 (with VBMI's byte permutes and VBMI2's compress),
+// chosen at run time where the processor has them.
+enum class QuotedPrintableKernel { kPlain, kSse2, kAvx512 };
+
+// The kernels this processor can run, plain first, fastest last.
+std::vector<QuotedPrintableKernel> QuotedPrintableKernelsAvailable();
+// "plain", "SSE2" or "AVX512".
+const char *QuotedPrintableKernelName(QuotedPrintableKernel kernel);
+// The kernel every decoder uses: at first the fastest available.
+QuotedPrintableKernel CurrentQuotedPrintableKernel();
+// Makes every decoder of the process use kernel (one of the available;
+// tests run each in turn); returns the one used before.
+QuotedPrintableKernel UseQuotedPrintableKernel(QuotedPrintableKernel kernel);
 
 // '0'-'9', 'A'-'F', 'a'-'f' give their value; any other character 0.
 int HexDigitValue(char c);

@@ -181,6 +181,54 @@ TEST_P(Base64Decoding, StreamLongBodiesInRandomPiecesWithLineBreaksDecodeWhole) 
   }
 }
 
+// Character by character: the decoder's character loop alone, never a run
+// or a line; what every faster path must give.
+std::string OneByOne(const std::string &text) {
+  mimvola::Base64StreamDecoder decoder;
+  std::string out;
+  for (char c : text) decoder.feed(&c, 1, out);
+  decoder.finish(out);
+  return out;
+}
+
+// Bodies of lines of one width: the kernels decode a run of such lines
+// where they lie and skip their ends, and a line of another width, a
+// stranger or a lone CR at any place of a line stops the run there.
+TEST_P(Base64Decoding, StreamLinesOfEveryWidthAndEndDecodeAsCharacterByCharacter) {
+  std::mt19937 random(76);
+  const std::string text = ReferenceEncode(RandomBytes(random, 900));
+  for (size_t width : {4u, 12u, 16u, 20u, 28u, 32u, 36u, 48u, 60u, 64u, 72u, 76u, 100u}) {
+    // Longer than a piece the decoder takes for one line.
+    const size_t lines = 8 + 100 / width;
+    for (const std::string lineEnd : {"\n", "\r\n", "\r"}) {
+      std::string body;
+      for (size_t at = 0; at < lines * width; at += width) body += text.substr(at, width) + lineEnd;
+      const std::string name = std::to_string(width) + " wide, ended by " +
+                               (lineEnd == "\n" ? "LF" : lineEnd == "\r" ? "CR" : "CR LF");
+      mimvola::Base64StreamDecoder whole;
+      std::string out;
+      whole.feed(body.data(), body.size(), out);
+      whole.finish(out);
+      ASSERT_EQ(out, OneByOne(body)) << name;
+      // The third line changed at each of its places: a stranger, a pad, a
+      // lone CR or LF, one character more or less.
+      const size_t third = 2 * (width + lineEnd.size());
+      for (size_t at = 0; at < width; ++at) {
+        for (const std::string change : {"*", "=", "\r", "\n", "+A", ""}) {
+          std::string changed = body;
+          changed.replace(third + at, 1, change);
+          mimvola::Base64StreamDecoder decoder;
+          std::string got;
+          decoder.feed(changed.data(), changed.size(), got);
+          decoder.finish(got);
+          ASSERT_EQ(got, OneByOne(changed)) << name << ", third line's character " << at << " made \""
+                                            << (change == "\r" ? "CR" : change == "\n" ? "LF" : change) << "\"";
+        }
+      }
+    }
+  }
+}
+
 TEST_P(Base64Decoding, StreamAQuantumSplitAnywhereDecodesWhole) {
   const std::string text = "SGVsbG8sIHdvcmxkIQ==";  // "Hello, world!"
   for (size_t cut = 0; cut <= text.size(); ++cut) {
@@ -219,14 +267,7 @@ TEST_P(Base64Decoding, UnBase64WritesNothingPastItsRoom) {
   }
 }
 
-// A SIMD step judges all of its characters at once: every byte value, at
-// every place of a text long enough for several steps, must stop the
-// decoding at its own quantum exactly as the alphabet says, and the bytes
-// before it must come out whole.
-TEST_P(Base64Decoding, EveryByteAtEveryPlaceStopsAtItsQuantum) {
-  std::mt19937 random(99);
-  const std::string bytes = RandomBytes(random, 72);
-  const std::string text = ReferenceEncode(bytes);  // 96 characters, no padding
+void EveryByteAtEveryPlaceOf(const std::string &text) {
   for (int value = 1; value < 256; ++value) {
     const bool inAlphabet = mimvola::Base64Value(static_cast<unsigned char>(value)) >= 0;
     for (size_t at = 0; at < text.size(); ++at) {
@@ -258,6 +299,20 @@ TEST_P(Base64Decoding, EveryByteAtEveryPlaceStopsAtItsQuantum) {
       oneByOne.finish(expectedStream);
       ASSERT_EQ(streamed, expectedStream) << "stream, byte " << value << " at " << at;
     }
+  }
+}
+
+
+// A SIMD step judges all of its characters at once: every byte value, at
+// every place of a text long enough for several steps, must stop the
+// decoding at its own quantum exactly as the alphabet says, and the bytes
+// before it must come out whole. 96 characters are three steps of 32 and
+// six of 16; 76 end in a step that overlaps the one before it.
+TEST_P(Base64Decoding, EveryByteAtEveryPlaceStopsAtItsQuantum) {
+  std::mt19937 random(99);
+  for (size_t length : {72u, 57u}) {
+    SCOPED_TRACE(std::to_string(length * 4 / 3) + " characters");
+    EveryByteAtEveryPlaceOf(ReferenceEncode(RandomBytes(random, length)));
   }
 }
 

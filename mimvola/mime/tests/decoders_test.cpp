@@ -53,10 +53,37 @@ TEST(QuotedPrintable, AnEscapeAnywhereInTheCopiedBlocks) {
   }
 }
 
+// Every test of whole lines runs once on each kernel this processor has:
+// the plain loop and each SIMD one.
+class QuotedPrintableLines : public testing::TestWithParam<mimvola::QuotedPrintableKernel> {
+ protected:
+  void SetUp() override { before_ = mimvola::UseQuotedPrintableKernel(GetParam()); }
+  void TearDown() override { mimvola::UseQuotedPrintableKernel(before_); }
+
+ private:
+  mimvola::QuotedPrintableKernel before_ = mimvola::QuotedPrintableKernel::kPlain;
+};
+
+INSTANTIATE_TEST_SUITE_P(EachKernel, QuotedPrintableLines,
+                         testing::ValuesIn(mimvola::QuotedPrintableKernelsAvailable()),
+                         [](const testing::TestParamInfo<mimvola::QuotedPrintableKernel> &info) {
+                           return std::string(mimvola::QuotedPrintableKernelName(info.param));
+                         });
+
+// Unless told otherwise every decoder uses the fastest kernel the
+// processor has.
+TEST(QuotedPrintableKernels, TheFastestAvailableIsInUse) {
+  const auto available = mimvola::QuotedPrintableKernelsAvailable();
+  ASSERT_FALSE(available.empty());
+  EXPECT_EQ(available.front(), mimvola::QuotedPrintableKernel::kPlain) << "the plain loop is always there";
+  EXPECT_EQ(mimvola::CurrentQuotedPrintableKernel(), available.back())
+      << "in use: " << mimvola::QuotedPrintableKernelName(mimvola::CurrentQuotedPrintableKernel());
+}
+
 // Lines decoded together, line ends and all, give what each line's text
 // fed and ended gives: escapes and soft breaks before every kind of line
 // end, and runs long enough for the copied blocks.
-TEST(QuotedPrintable, WholeLinesDecodeAsLineByLine) {
+TEST_P(QuotedPrintableLines, WholeLinesDecodeAsLineByLine) {
   const std::string run(40, 'z');
   const std::vector<std::string> lines = {
       "a=3Db=", "plain text", "", "=4", "caf=C3=A9 ", "=zz", "x=0a=0D", "=", run + "=41" + run, run, run + "=", run + "=7"};
@@ -78,6 +105,37 @@ TEST(QuotedPrintable, WholeLinesDecodeAsLineByLine) {
       together.feedLines(text.data(), text.size(), decoded);
       EXPECT_EQ(decoded, "kept" + expected) << "lines from " << first << " ended by "
                                              << (lineEnd == "\n" ? "LF" : lineEnd == "\r" ? "CR" : "CR LF");
+    }
+  }
+}
+
+// The SIMD kernels decode whole lines 64 bytes a step while 128 are left:
+// every kind of stop, and a stop that takes along a stop after it, at
+// every place of five steps and of the text after them, in long lines and
+// in short ones.
+TEST_P(QuotedPrintableLines, WholeLinesDecodeAsLineByLineWhereverAStopFalls) {
+  const char *const stops[] = {"=41", "=c3=A9", "=\r\n", "=\n", "=\r", "=4\r\n", "=4\n", "=4\r", "\r\n", "\n",
+                               "\r",  "\r\r\n", "==41", "=4=41", "=\r=", "=\r\r\n", "=\n\r"};
+  for (const std::string &line : {std::string(300, 'x'), std::string("short line\r\n")}) {
+    std::string filler;
+    while (filler.size() < 400) filler += line;
+    for (const std::string stop : stops) {
+      for (size_t at = 0; at <= 340; ++at) {
+        const std::string text = filler.substr(0, at) + stop + filler.substr(at, 400 - at) + "\r\n";
+        mimvola::MemorySource source(text);
+        mimvola::LineReader reader(source);
+        mimvola::QuotedPrintableDecoder oneByOne, together;
+        std::string read, expected, decoded;
+        while (reader.readLine(read)) {
+          oneByOne.feed(read.data(), read.size(), expected);
+          oneByOne.endLine(expected);
+        }
+        together.feedLines(text.data(), text.size(), decoded);
+        std::string shown;
+        for (char c : stop) shown += c == '\r' ? "CR" : c == '\n' ? "LF" : std::string(1, c);
+        ASSERT_EQ(decoded, expected) << "\"" << shown << "\" at " << at << " of "
+                                     << (line.size() > 100 ? "a long line" : "short lines");
+      }
     }
   }
 }

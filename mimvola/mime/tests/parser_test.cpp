@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base64.h"
 #include "file_contents.h"
 #include "line_reader.h"
 #include "mime_object.h"
@@ -761,6 +762,50 @@ TEST_F(Parser, EveryReadBufferSizeGivesTheSameFiles) {
   EXPECT_EQ(bytewise[6], "plain\r\n-- signature\r\n--bb\r\nends in a lone CR");
   for (uint32_t block : {2u, 3u, 5u, 16u, 61u, 200u, 65536u})
     EXPECT_EQ(filesOf(block), bytewise) << "block " << block;
+}
+
+// Parts of megabytes, whose files are written in many pieces of odd sizes
+// as their lines are read: each file holds every byte once, in order, at
+// any read buffer size.
+TEST_F(Parser, LargePartsKeepEveryByte) {
+  std::mt19937 random(18);
+  std::string bytes(2'500'000, '\0');
+  for (char &c : bytes) c = static_cast<char>(random());
+  std::string encoded(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  Base64(&encoded[0], bytes.data(), static_cast<int>(bytes.size()));
+  encoded.pop_back();
+  std::string base64Body;
+  for (size_t i = 0; i < encoded.size(); i += 76) base64Body += encoded.substr(i, 76) + "\r\n";
+  std::string qpBody, qpContent, plainBody;
+  for (int i = 0; qpBody.size() < 2'500'000; ++i) {
+    const std::string words = "line " + std::to_string(i) + " of the text";
+    qpBody += words + (i % 3 ? " caf=C3=A9\r\n" : " soft=\r\n");
+    qpContent += words + (i % 3 ? " caf\xc3\xa9\n" : " soft");
+    plainBody += words + "\r\n";
+  }
+  const std::string sections[] = {
+      "--b\r\nContent-Transfer-Encoding: base64\r\n\r\n" + base64Body,
+      "--b\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n" + qpBody,
+      "--b\r\nContent-Type: text/plain\r\n\r\n" + plainBody,
+  };
+  const std::string contents[] = {bytes, qpContent, plainBody.substr(0, plainBody.size() - 2)};
+  const std::string message = "Content-Type: multipart/mixed; boundary=b\r\n\r\n" + sections[0] + sections[1] +
+                              sections[2] + "--b--\r\n";
+  for (uint32_t block : {4093u, 65536u}) {
+    auto *object = mimvola::NewMimeObject(work_.c_str());
+    objects_.push_back(object);
+    mimvola::MemorySource source(message);
+    mimvola::LineReader reader(source, block);
+    ASSERT_TRUE(mimvola::ParseMimeStream(*object, reader)) << "block " << block;
+    ASSERT_EQ(object->parts.size(), 4u) << "block " << block;
+    for (size_t i = 0; i < 3; ++i) {
+      const auto &part = object->parts[i + 1];
+      // EXPECT_TRUE, not EXPECT_EQ: a failure should not print megabytes.
+      EXPECT_TRUE(FileContents(part.rawPath) == sections[i]) << "raw file of part " << i + 1 << ", block " << block;
+      EXPECT_TRUE(FileContents(part.contentPath) == contents[i])
+          << "content file of part " << i + 1 << ", block " << block;
+    }
+  }
 }
 
 // A source whose reads fail once a number of bytes has been read.
