@@ -1,5 +1,6 @@
 #include "parser.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -19,7 +20,7 @@ namespace mimvola {
 namespace {
 
 struct TypeEntry {
-  const char *name;
+  std::string_view name;
   int32_t code;
 };
 
@@ -46,42 +47,63 @@ void WriteLine(StreamWriter *stream, std::string_view line, const LineEnd &end) 
 }
 
 // A line of the header file: the text and LF.
-void WriteHeaderLine(StreamWriter &stream, const std::string &line) {
+void WriteHeaderLine(StreamWriter &stream, std::string_view line) {
   stream.write(line);
   stream.write("\n", 1);
 }
 
-// The value of a header line: after its colon and the blanks that follow.
-const char *HeaderValue(const std::string &line, size_t nameLength) {
-  return SkipBlanks(line.c_str() + nameLength + 1);
+// The value of a header line: after its colon and the blanks that follow,
+// up to a NUL, where the line's text would end.
+std::string_view HeaderValue(std::string_view line, size_t nameLength) {
+  const std::string_view value = line.substr(nameLength + 1);
+  return SkipBlanks(value.substr(0, value.find('\0')));
 }
 
-bool IsHeaderNamed(const std::string &line, size_t nameLength, const char *name) {
-  return std::strlen(name) == nameLength && SameNoCase(line.data(), name, nameLength);
+// The header fields a header block's parse acts on.
+enum class Field { kOther, kMail, kTransferEncoding, kContentType, kDisposition, kContentId };
+
+Field FieldNamed(std::string_view name) {
+  static constexpr struct {
+    std::string_view name;
+    Field field;
+  } kFields[] = {{"date", Field::kMail},
+                 {"from", Field::kMail},
+                 {"to", Field::kMail},
+                 {"received", Field::kMail},
+                 {kWriterMarkField, Field::kMail},
+                 {"Content-Transfer-Encoding", Field::kTransferEncoding},
+                 {"Content-Type", Field::kContentType},
+                 {"Content-Disposition", Field::kDisposition},
+                 {"Content-ID", Field::kContentId}};
+  for (const auto &f : kFields)
+    if (f.name.size() == name.size() && SameNoCase(name.data(), f.name.data(), name.size())) return f.field;
+  return Field::kOther;
 }
 
-bool IsContinuation(const std::string &line) { return !line.empty() && (line[0] == ' ' || line[0] == '\t'); }
+// The field a header line opens, and the length of its name (0: none).
+Field FieldOf(std::string_view line, size_t nameLength) {
+  return nameLength ? FieldNamed(line.substr(0, nameLength)) : Field::kOther;
+}
+
+bool IsContinuation(std::string_view line) { return !line.empty() && (line[0] == ' ' || line[0] == '\t'); }
 
 // Appends the continuation lines that follow to line; each is copied to the
-// raw file as it stood.
+// raw file as it stood. A line that begins with a blank or a TAB is one.
 void GatherContinuations(LineReader &reader, std::string &line, StreamWriter *raw) {
-  std::string next;
+  std::string_view next;
   LineEnd end;
   for (;;) {
-    const uint32_t mark = reader.position();
-    if (!reader.readLine(next, end)) return;
-    if (!IsContinuation(next)) {
-      reader.seek(mark);
-      return;
-    }
+    const int first = reader.peek();
+    if (first != ' ' && first != '\t') return;
+    reader.readLine(next, end);
     WriteLine(raw, next, end);
     line += next;
   }
 }
 
-int32_t EncodingOf(const char *value) {
-  static const struct {
-    const char *keyword;
+int32_t EncodingOf(std::string_view value) {
+  static constexpr struct {
+    std::string_view keyword;
     int32_t code;
   } kEncodings[] = {{"7bit", kEncoding7bit},
                     {"8bit", kEncoding8bit},
@@ -89,7 +111,7 @@ int32_t EncodingOf(const char *value) {
                     {"binary", kEncodingBinary},
                     {"quoted-printable", kEncodingQuotedPrintable}};
   for (const auto &e : kEncodings)
-    if (StartsNoCase(value, e.keyword)) return e.code;
+    if (BeginsNoCase(value, e.keyword)) return e.code;
   return kEncodingNone;
 }
 
@@ -368,15 +390,14 @@ bool PastLimitWalk::headerLine(const std::string &line) {
   takeContentType();
   gathering_ = false;
   ++count_;
-  const int nameLength = HeaderFieldNameLength(line.c_str());
+  const size_t nameLength = static_cast<size_t>(HeaderFieldNameLength(std::string_view(line)));
   if (nameLength > 0) {
-    const size_t n = static_cast<size_t>(nameLength);
-    if (IsHeaderNamed(line, n, "Content-Type")) contentType_ = line;
-    gathering_ = !contentType_.empty() || IsHeaderNamed(line, n, "Content-Disposition") ||
-                 IsHeaderNamed(line, n, "Content-ID");
+    const Field field = FieldOf(line, nameLength);
+    if (field == Field::kContentType) contentType_ = line;
+    gathering_ = field == Field::kContentType || field == Field::kDisposition || field == Field::kContentId;
     return false;
   }
-  if (Trimmed(line).empty()) {
+  if (IsWhiteSpace(line)) {
     endHeaders(HeadersEnd::kAfterLine);
     return false;
   }
@@ -496,6 +517,7 @@ class MessageParser {
   LineReader &reader_;
   BoundaryStack boundaries_;
   WriterBuffers buffers_;
+  std::string field_;  // a header field the part record takes, with its continuation lines
 };
 
 // Reads the header block of a part (or of the message at the top level)
@@ -509,7 +531,9 @@ HeaderScan MessageParser::scanHeaders(tagContentPart &part, bool top, StreamWrit
   if (stop.pending()) return scan;
   bool endOfHeaders = false;
   int count = 0;
-  std::string line;
+  // Lines are seen where they lie in the reader's buffer; only a field the
+  // part record takes is gathered with its continuation lines.
+  std::string_view line;
   LineEnd end;
   for (;;) {
     const uint32_t mark = reader_.position();
@@ -520,13 +544,13 @@ HeaderScan MessageParser::scanHeaders(tagContentPart &part, bool top, StreamWrit
       break;
     }
     ++count;
-    const int nameLength = endOfHeaders ? 0 : HeaderFieldNameLength(line.c_str());
+    const size_t nameLength = endOfHeaders ? 0 : static_cast<size_t>(HeaderFieldNameLength(line));
     const bool header = nameLength > 0;
-    const bool blank = Trimmed(line).empty();
+    const bool blank = IsWhiteSpace(line);
     if (!header && !endOfHeaders) {
       if (top && count == 1) {
         // No header block at all (unless an mbox "From " line leads).
-        if (!StartsNoCase(line.c_str(), "From ")) endOfHeaders = true;
+        if (!BeginsNoCase(line, "From ")) endOfHeaders = true;
       } else if (!blank && (count == 1 || !IsContinuation(line))) {
         if (!top || scan.recognised) {
           reader_.seek(mark);
@@ -536,29 +560,26 @@ HeaderScan MessageParser::scanHeaders(tagContentPart &part, bool top, StreamWrit
       }
     }
     WriteLine(raw, line, end);
-    if (header) {
-      const size_t n = static_cast<size_t>(nameLength);
-      if (IsHeaderNamed(line, n, "date") || IsHeaderNamed(line, n, "from") || IsHeaderNamed(line, n, "to") ||
-          IsHeaderNamed(line, n, "received") || IsHeaderNamed(line, n, kWriterMarkField)) {
+    const Field field = FieldOf(line, nameLength);
+    if (field == Field::kMail) {
+      scan.recognised = true;
+    } else if (field == Field::kTransferEncoding) {
+      scan.recognised = true;
+      part.encoding = EncodingOf(HeaderValue(line, nameLength));
+    } else if (field != Field::kOther) {
+      field_.assign(line);
+      GatherContinuations(reader_, field_, raw);
+      if (headerFile) WriteHeaderLine(*headerFile, field_);
+      const std::string_view value = HeaderValue(field_, nameLength);
+      if (field == Field::kContentType) {
         scan.recognised = true;
-      } else if (IsHeaderNamed(line, n, "Content-Transfer-Encoding")) {
-        scan.recognised = true;
-        part.encoding = EncodingOf(HeaderValue(line, n));
-      } else if (IsHeaderNamed(line, n, "Content-Type") || IsHeaderNamed(line, n, "Content-Disposition") ||
-                 IsHeaderNamed(line, n, "Content-ID")) {
-        GatherContinuations(reader_, line, raw);
-        if (headerFile) WriteHeaderLine(*headerFile, line);
-        const char *value = HeaderValue(line, n);
-        if (IsHeaderNamed(line, n, "Content-Type")) {
-          scan.recognised = true;
-          ParseContentType(value, part);
-        } else if (IsHeaderNamed(line, n, "Content-Disposition")) {
-          CopyField(part.disposition, value);
-        } else {
-          CopyField(part.contentId, value);
-        }
-        continue;
+        ParseContentType(value, part);
+      } else if (field == Field::kDisposition) {
+        CopyField(part.disposition, value);
+      } else {
+        CopyField(part.contentId, value);
       }
+      continue;
     }
     if (headerFile) WriteHeaderLine(*headerFile, line);
     if (blank && !endOfHeaders) {
@@ -831,9 +852,9 @@ bool MessageParser::parse(const char *boundary, StreamWriter *raw, const char *r
 
 }  // namespace
 
-bool LookupContentType(const char *text, tagContentPart &part) {
+bool LookupContentType(std::string_view text, tagContentPart &part) {
   for (const auto &entry : kTypeTable) {
-    if (StartsNoCase(text, entry.name)) {
+    if (BeginsNoCase(text, entry.name)) {
       part.type = entry.code;
       CopyField(part.typeName, entry.name);
       return true;
@@ -842,26 +863,31 @@ bool LookupContentType(const char *text, tagContentPart &part) {
   return false;
 }
 
-bool ParseContentType(const char *value, tagContentPart &part) {
-  // The whole value fits: parameters (a boundary, a name) may stand far
-  // behind the type.
-  const std::string copy = std::string(value).substr(0, kParamsWidth - 1);
-  const char *text = SkipBlanks(copy.c_str());
+bool ParseContentType(std::string_view value, tagContentPart &part) {
+  // The value as far as the parameters field holds it: parameters (a
+  // boundary, a name) may stand far behind the type. It ends at a NUL.
+  const std::string_view text = SkipBlanks(value.substr(0, std::min(value.find('\0'), kParamsWidth - 1)));
   part.subtype[0] = part.params[0] = part.typeName[0] = '\0';
   part.type = kTypeUnknown;
-  if (!*text) return false;
+  if (text.empty()) return false;
   LookupContentType(text, part);
-  const size_t slash = CharOffset(text, '/');
-  const size_t semicolon = CharOffset(text, ';');
+  // Offsets of the first '/' and ';'; 0 when there is none (or it stands
+  // first).
+  const auto offset = [&](char c) {
+    const size_t at = text.find(c);
+    return at == std::string_view::npos ? 0 : at;
+  };
+  const size_t slash = offset('/');
+  const size_t semicolon = offset(';');
   if (slash != 0) {
-    std::string subtype;
+    std::string_view subtype;
     if (semicolon > slash)
-      subtype.assign(text + slash + 1, semicolon - slash - 1);
+      subtype = text.substr(slash + 1, semicolon - slash - 1);
     else if (semicolon == 0)
-      subtype = text + slash + 1;
-    CopyField(part.subtype, SkipBlanks(subtype.c_str()));
+      subtype = text.substr(slash + 1);
+    CopyField(part.subtype, SkipBlanks(subtype));
   }
-  if (semicolon != 0) CopyField(part.params, SkipBlanks(text + semicolon + 1));
+  if (semicolon != 0) CopyField(part.params, SkipBlanks(text.substr(semicolon + 1)));
   return true;
 }
 

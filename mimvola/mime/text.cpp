@@ -38,6 +38,18 @@ const char *SkipBlanks(const char *text) {
   return text;
 }
 
+std::string_view SkipBlanks(std::string_view text) {
+  size_t n = 0;
+  while (n < text.size() && (text[n] == ' ' || text[n] == '\t')) ++n;
+  return text.substr(n);
+}
+
+bool IsWhiteSpace(std::string_view text) {
+  for (const char c : text)
+    if (!std::isspace(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
 std::string Trimmed(const std::string &text) {
   std::string trimmed = text;
   TrimString(trimmed);
