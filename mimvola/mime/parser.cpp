@@ -117,7 +117,7 @@ int32_t EncodingOf(std::string_view value) {
 
 // The boundary parameter's text: quoted, or up to a ';', else a blank, else
 // a TAB. False when params name no boundary parameter.
-bool BoundaryText(const char *params, std::string &text) {
+bool BoundaryText(const char *params, std::string_view &text) {
   // The parameter name stands first or after a ';', and blanks may
   // surround its '='.
   const char kName[] = "boundary";
@@ -134,18 +134,17 @@ bool BoundaryText(const char *params, std::string &text) {
     break;
   }
   if (!value) return false;
-  text = std::string(value).substr(0, 1023);
+  text = std::string_view(value, strnlen(value, 1023));
   if (!text.empty() && text[0] == '"') {
     const size_t first = text.find_first_not_of('"');
-    text = first == std::string::npos ? std::string() : text.substr(first);
-    const size_t quote = text.find('"');
-    if (quote != std::string::npos) text.resize(quote);
+    text = first == std::string_view::npos ? std::string_view() : text.substr(first);
+    text = text.substr(0, text.find('"'));
     return true;
   }
   for (char stop : {';', ' ', '\t'}) {
     const size_t at = text.find(stop);
-    if (at != std::string::npos) {
-      text.resize(at);
+    if (at != std::string_view::npos) {
+      text = text.substr(0, at);
       break;
     }
   }
@@ -155,25 +154,23 @@ bool BoundaryText(const char *params, std::string &text) {
 // The line a multipart's sections begin with: "--" and its boundary; false
 // when its parameters name no boundary, or one too long to keep.
 bool SectionOpener(const tagContentPart &part, std::string &opener) {
-  std::string text;
+  std::string_view text;
   if (!BoundaryText(part.params, text) || text.empty() || text.size() + 2 >= kPathWidth) return false;
-  opener = "--" + text;
+  opener.assign("--").append(text);
   return true;
 }
 
-// The content file beside a part's raw file: the same name with "cnt" for
-// the "raw" that begins the file name; "" when it does not begin so.
-std::string ContentNameBesideRaw(const char *rawPath) {
-  std::string name = rawPath;
-  size_t at = name.find_last_of('\\');
-#ifndef _WIN32
-  const size_t slash = name.find_last_of('/');
-  if (slash != std::string::npos && (at == std::string::npos || slash > at)) at = slash;
-#endif
-  at = at == std::string::npos ? 0 : at + 1;
-  if (name.compare(at, 3, "raw") != 0) return std::string();
-  name.replace(at, 3, "cnt");
-  return name;
+// Puts in path the content file's name beside a part's raw file: the same
+// name with "cnt" for the "raw" that begins the file name; false when it
+// does not begin so.
+bool ContentNameBesideRaw(const char *rawPath, char (&path)[kPathWidth]) {
+  const char *name = rawPath;
+  for (const char *p = rawPath; *p; ++p)
+    if (IsPathSeparator(*p)) name = p + 1;
+  if (std::strncmp(name, "raw", 3) != 0) return false;
+  CopyField(path, rawPath);
+  std::memcpy(path + (name - rawPath), "cnt", 3);
+  return true;
 }
 
 // A section line that a scan stopped at: read, and not yet acted on.
@@ -499,6 +496,14 @@ class MessageParser {
   bool parse(const char *boundary, StreamWriter *raw, const char *rawPath, int depth, Stop &stop);
 
  private:
+  // The record of the part being parsed at a depth: made once, since the
+  // parse of a part is done with its record before another of its depth
+  // begins.
+  tagContentPart *recordAt(int depth) {
+    const size_t at = static_cast<size_t>(depth);
+    while (records_.size() <= at) records_.push_back(std::make_unique<tagContentPart>());
+    return records_[at].get();
+  }
   void addPart(const tagContentPart &part, std::vector<std::string> openInside = {}) {
     object_.parts.push_back(part);
     object_.sections.push_back(boundaries_.lines());
@@ -518,6 +523,7 @@ class MessageParser {
   BoundaryStack boundaries_;
   WriterBuffers buffers_;
   std::string field_;  // a header field the part record takes, with its continuation lines
+  std::vector<std::unique_ptr<tagContentPart>> records_;
 };
 
 // Reads the header block of a part (or of the message at the top level)
@@ -599,14 +605,13 @@ HeaderScan MessageParser::scanHeaders(tagContentPart &part, bool top, StreamWrit
 bool MessageParser::decodeBody(tagContentPart &part, StreamWriter *raw, Stop &stop, PastLimitWalk *walk) {
   // The content file sits beside the raw file, unless another object has
   // taken that name.
-  std::string name = part.rawPath[0] ? ContentNameBesideRaw(part.rawPath) : std::string();
-  FILE *stream = name.empty() ? nullptr : object_.createStream(name.c_str());
+  FILE *stream = part.rawPath[0] && ContentNameBesideRaw(part.rawPath, part.contentPath)
+                     ? object_.createStream(part.contentPath)
+                     : nullptr;
   if (!stream) {
-    char made[kPathWidth] = {};
-    stream = object_.createTempStream("cnt", made);
-    name = made;
+    part.contentPath[0] = '\0';
+    stream = object_.createTempStream("cnt", part.contentPath);
   }
-  CopyField(part.contentPath, name.c_str());
   if (!stream) return false;
   const int32_t encoding = part.type == kTypeMultipart ? kEncodingBinary : part.encoding;
   if (encoding < kEncodingNone || encoding > kEncodingBinary) {
@@ -798,7 +803,7 @@ bool MessageParser::walkMultipart(tagContentPart &part, const char *boundary, St
 }
 
 bool MessageParser::parse(const char *boundary, StreamWriter *raw, const char *rawPath, int depth, Stop &stop) {
-  auto part = std::make_unique<tagContentPart>();
+  tagContentPart *const part = recordAt(depth);
   SetDefaults(*part, boundary, rawPath);
   const bool top = boundary == nullptr;
   FILE *headerStream = nullptr;
