@@ -80,7 +80,7 @@ Field FieldNamed(std::string_view name) {
   return Field::kOther;
 }
 
-// The field a header line opens, and the length of its name (0: none).
+// The field a header line opens, given the length of its name (0: none).
 Field FieldOf(std::string_view line, size_t nameLength) {
   return nameLength ? FieldNamed(line.substr(0, nameLength)) : Field::kOther;
 }
@@ -387,7 +387,7 @@ bool PastLimitWalk::headerLine(const std::string &line) {
   takeContentType();
   gathering_ = false;
   ++count_;
-  const size_t nameLength = static_cast<size_t>(HeaderFieldNameLength(std::string_view(line)));
+  const size_t nameLength = static_cast<size_t>(HeaderFieldNameLength(line));
   if (nameLength > 0) {
     const Field field = FieldOf(line, nameLength);
     if (field == Field::kContentType) contentType_ = line;
@@ -876,14 +876,8 @@ bool ParseContentType(std::string_view value, tagContentPart &part) {
   part.type = kTypeUnknown;
   if (text.empty()) return false;
   LookupContentType(text, part);
-  // Offsets of the first '/' and ';'; 0 when there is none (or it stands
-  // first).
-  const auto offset = [&](char c) {
-    const size_t at = text.find(c);
-    return at == std::string_view::npos ? 0 : at;
-  };
-  const size_t slash = offset('/');
-  const size_t semicolon = offset(';');
+  const size_t slash = CharOffset(text, '/');
+  const size_t semicolon = CharOffset(text, ';');
   if (slash != 0) {
     std::string_view subtype;
     if (semicolon > slash)

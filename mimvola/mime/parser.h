@@ -35,8 +35,8 @@ bool ParseMimeStream(MimeObject &object, LineReader &reader);
 // body in its content file like any other part.
 inline bool OpensSections(const tagContentPart &part) { return part.type == kTypeMultipart && !part.contentPath[0]; }
 
-// Sets type, typeName, subtype and params from a Content-Type value; false
-// when the value is empty.
+// Sets type, typeName, subtype and params from a Content-Type value (up to
+// a NUL); false when the value is empty.
 bool ParseContentType(std::string_view value, tagContentPart &part);
 // Sets type and typeName from the first type-table name text begins with.
 bool LookupContentType(std::string_view text, tagContentPart &part);

@@ -56,9 +56,9 @@ std::string Trimmed(const std::string &text) {
   return trimmed;
 }
 
-size_t CharOffset(const char *text, char c) {
-  const char *p = std::strchr(text, c);
-  return p ? static_cast<size_t>(p - text) : 0;
+size_t CharOffset(std::string_view text, char c) {
+  const size_t at = text.find(c);
+  return at == std::string_view::npos ? 0 : at;
 }
 
 bool UnquoteBuffer(std::string &buffer) {

@@ -34,7 +34,7 @@ std::string Trimmed(const std::string &text);
 // True when text is empty or white space alone (what Trimmed leaves empty).
 bool IsWhiteSpace(std::string_view text);
 // Offset of the first c in text; 0 when c does not occur or stands first.
-size_t CharOffset(const char *text, char c);
+size_t CharOffset(std::string_view text, char c);
 // Trims buffer; when it then begins with '"', drops that quote and a last
 // one and trims again (true). The buffer holds the result either way.
 bool UnquoteBuffer(std::string &buffer);
