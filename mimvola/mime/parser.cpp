@@ -164,9 +164,8 @@ bool SectionOpener(const tagContentPart &part, std::string &opener) {
 // name with "cnt" for the "raw" that begins the file name; false when it
 // does not begin so.
 bool ContentNameBesideRaw(const char *rawPath, char (&path)[kPathWidth]) {
-  const char *name = rawPath;
-  for (const char *p = rawPath; *p; ++p)
-    if (IsPathSeparator(*p)) name = p + 1;
+  const char *name = rawPath + std::strlen(rawPath);
+  while (name > rawPath && !IsPathSeparator(name[-1])) --name;
   if (std::strncmp(name, "raw", 3) != 0) return false;
   CopyField(path, rawPath);
   std::memcpy(path + (name - rawPath), "cnt", 3);
