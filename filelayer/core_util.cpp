@@ -231,16 +231,17 @@ void TrimString(std::string &text) {
   text = text.substr(first, last - first);
 }
 
-int HeaderFieldNameLength(const char *line) {
-  if (!line || !*line) return 0;
-  const char *colon = std::strchr(line, ':');
-  if (!colon || colon == line) return 0;
-  if (!std::isalnum(static_cast<unsigned char>(line[0]))) return 0;
-  for (const char *p = line; p < colon; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
+int HeaderFieldNameLength(const char *line) { return line ? HeaderFieldNameLength(std::string_view(line)) : 0; }
+
+int HeaderFieldNameLength(std::string_view line) {
+  // One pass up to the colon: a code outside 34 to 125 (a NUL among them)
+  // before it refuses the line.
+  for (size_t i = 0; i < line.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c == ':') return i > 0 && std::isalnum(static_cast<unsigned char>(line[0])) ? static_cast<int>(i) : 0;
     if (c < 34 || c > 125) return 0;
   }
-  return static_cast<int>(colon - line);
+  return 0;
 }
 
 int CopyDateNow(char *buffer, int size, const char *format) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "zvwin.h"
 
@@ -85,6 +86,9 @@ void TrimString(std::string &text);
 // gives 7), else 0: the name is at least one character before the first
 // ":", starts with a letter or digit, and holds only codes 34 to 125.
 int HeaderFieldNameLength(const char *line);
+// The same for a line held as a view: it ends at its first NUL, as its text
+// would.
+int HeaderFieldNameLength(std::string_view line);
 
 // The current local date (time) formatted in the thread locale with the
 // picture given, or the locale's short date (its time format) when the

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core_util.h"
@@ -113,7 +114,10 @@ void HeaderLines(Input &in) {
   HeaderCounts counts = {};
   for (const auto test : {HasFromAndDate, HasAddresseeFromAndDate, HasToAndOrigin}) test(&counts, Text(in.a).get());
   CountHeaderLine(&counts, Text(in.a).get());
-  HeaderFieldNameLength(Text(in.a).get());
+  // A line held as a view ends at its first NUL, as its text does.
+  const int named = HeaderFieldNameLength(Text(in.a).get());
+  ZV_FUZZ_CHECK(HeaderFieldNameLength(std::string_view(in.a)) == named, "field name %d as text, %d as a view", named,
+                HeaderFieldNameLength(std::string_view(in.a)));
   IsMessageText(Text(in.a).get());
   IsMessageTextEx(Text(in.a).get(), in.number & 3);
   ParameterValue(Text(in.a).get(), Text(in.b).get());

@@ -260,9 +260,25 @@ TEST(HeaderFieldNameLength, MeasuresAFieldNameOrRefusesTheLine) {
       {"Na\"me: x", 5},
       {"A}: b", 2},
   };
-  for (const auto &c : cases)
+  for (const auto &c : cases) {
     EXPECT_EQ(HeaderFieldNameLength(c.line), c.expected) << "line " << testing::PrintToString(std::string(c.line));
+    EXPECT_EQ(HeaderFieldNameLength(std::string_view(c.line)), c.expected)
+        << "line as a view " << testing::PrintToString(std::string(c.line));
+  }
   EXPECT_EQ(HeaderFieldNameLength(nullptr), 0);
+  // A view ends where it ends, and at a NUL as the text would.
+  const struct {
+    std::string_view line;
+    int expected;
+  } views[] = {
+      {std::string_view("Subject: x", 7), 0},
+      {std::string_view("Subject: x", 8), 7},
+      {std::string_view("Sub\0ject: x", 12), 0},
+      {std::string_view("Subject: a\0b", 13), 7},
+      {std::string_view("\0: x", 4), 0},
+  };
+  for (const auto &c : views)
+    EXPECT_EQ(HeaderFieldNameLength(c.line), c.expected) << "view " << testing::PrintToString(std::string(c.line));
 }
 
 // The clock is read by the code and by the test: a change of day between the

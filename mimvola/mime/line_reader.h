@@ -68,6 +68,9 @@ class LineReader {
   bool atLineStart() const { return atLineStart_; }
   // True when no byte is left.
   bool atEnd();
+  // The next byte, not read past; -1 when no byte is left. Like atEnd, it
+  // keeps the view of the line read last.
+  int peek() { return fill() ? static_cast<unsigned char>(block_[index_]) : -1; }
   uint32_t position() const { return blockStart_ + index_; }
   // Returns to a position noted before, at the start of a line.
   void seek(uint32_t position);

@@ -21,9 +21,7 @@ namespace mimvola {
 
 void CopyField(char *field, size_t width, const char *text) {
   if (!width) return;
-  size_t n = 0;
-  if (text)
-    while (n + 1 < width && text[n]) ++n;
+  const size_t n = text ? strnlen(text, width - 1) : 0;
   std::memcpy(field, text, n);
   field[n] = '\0';
 }

@@ -1,5 +1,6 @@
 #include "parser.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -19,7 +20,7 @@ namespace mimvola {
 namespace {
 
 struct TypeEntry {
-  const char *name;
+  std::string_view name;
   int32_t code;
 };
 
@@ -46,42 +47,63 @@ void WriteLine(StreamWriter *stream, std::string_view line, const LineEnd &end) 
 }
 
 // A line of the header file: the text and LF.
-void WriteHeaderLine(StreamWriter &stream, const std::string &line) {
+void WriteHeaderLine(StreamWriter &stream, std::string_view line) {
   stream.write(line);
   stream.write("\n", 1);
 }
 
-// The value of a header line: after its colon and the blanks that follow.
-const char *HeaderValue(const std::string &line, size_t nameLength) {
-  return SkipBlanks(line.c_str() + nameLength + 1);
+// The value of a header line: after its colon and the blanks that follow,
+// up to a NUL, where the line's text would end.
+std::string_view HeaderValue(std::string_view line, size_t nameLength) {
+  const std::string_view value = line.substr(nameLength + 1);
+  return SkipBlanks(value.substr(0, value.find('\0')));
 }
 
-bool IsHeaderNamed(const std::string &line, size_t nameLength, const char *name) {
-  return std::strlen(name) == nameLength && SameNoCase(line.data(), name, nameLength);
+// The header fields a header block's parse acts on.
+enum class Field { kOther, kMail, kTransferEncoding, kContentType, kDisposition, kContentId };
+
+Field FieldNamed(std::string_view name) {
+  static constexpr struct {
+    std::string_view name;
+    Field field;
+  } kFields[] = {{"date", Field::kMail},
+                 {"from", Field::kMail},
+                 {"to", Field::kMail},
+                 {"received", Field::kMail},
+                 {kWriterMarkField, Field::kMail},
+                 {"Content-Transfer-Encoding", Field::kTransferEncoding},
+                 {"Content-Type", Field::kContentType},
+                 {"Content-Disposition", Field::kDisposition},
+                 {"Content-ID", Field::kContentId}};
+  for (const auto &f : kFields)
+    if (f.name.size() == name.size() && SameNoCase(name.data(), f.name.data(), name.size())) return f.field;
+  return Field::kOther;
 }
 
-bool IsContinuation(const std::string &line) { return !line.empty() && (line[0] == ' ' || line[0] == '\t'); }
+// The field a header line opens, given the length of its name (0: none).
+Field FieldOf(std::string_view line, size_t nameLength) {
+  return nameLength ? FieldNamed(line.substr(0, nameLength)) : Field::kOther;
+}
+
+bool IsContinuation(std::string_view line) { return !line.empty() && (line[0] == ' ' || line[0] == '\t'); }
 
 // Appends the continuation lines that follow to line; each is copied to the
-// raw file as it stood.
+// raw file as it stood. A line that begins with a blank or a TAB is one.
 void GatherContinuations(LineReader &reader, std::string &line, StreamWriter *raw) {
-  std::string next;
+  std::string_view next;
   LineEnd end;
   for (;;) {
-    const uint32_t mark = reader.position();
-    if (!reader.readLine(next, end)) return;
-    if (!IsContinuation(next)) {
-      reader.seek(mark);
-      return;
-    }
+    const int first = reader.peek();
+    if (first != ' ' && first != '\t') return;
+    reader.readLine(next, end);
     WriteLine(raw, next, end);
     line += next;
   }
 }
 
-int32_t EncodingOf(const char *value) {
-  static const struct {
-    const char *keyword;
+int32_t EncodingOf(std::string_view value) {
+  static constexpr struct {
+    std::string_view keyword;
     int32_t code;
   } kEncodings[] = {{"7bit", kEncoding7bit},
                     {"8bit", kEncoding8bit},
@@ -89,13 +111,13 @@ int32_t EncodingOf(const char *value) {
                     {"binary", kEncodingBinary},
                     {"quoted-printable", kEncodingQuotedPrintable}};
   for (const auto &e : kEncodings)
-    if (StartsNoCase(value, e.keyword)) return e.code;
+    if (BeginsNoCase(value, e.keyword)) return e.code;
   return kEncodingNone;
 }
 
 // The boundary parameter's text: quoted, or up to a ';', else a blank, else
 // a TAB. False when params name no boundary parameter.
-bool BoundaryText(const char *params, std::string &text) {
+bool BoundaryText(const char *params, std::string_view &text) {
   // The parameter name stands first or after a ';', and blanks may
   // surround its '='.
   const char kName[] = "boundary";
@@ -112,18 +134,17 @@ bool BoundaryText(const char *params, std::string &text) {
     break;
   }
   if (!value) return false;
-  text = std::string(value).substr(0, 1023);
+  text = std::string_view(value, strnlen(value, 1023));
   if (!text.empty() && text[0] == '"') {
     const size_t first = text.find_first_not_of('"');
-    text = first == std::string::npos ? std::string() : text.substr(first);
-    const size_t quote = text.find('"');
-    if (quote != std::string::npos) text.resize(quote);
+    text = first == std::string_view::npos ? std::string_view() : text.substr(first);
+    text = text.substr(0, text.find('"'));
     return true;
   }
   for (char stop : {';', ' ', '\t'}) {
     const size_t at = text.find(stop);
-    if (at != std::string::npos) {
-      text.resize(at);
+    if (at != std::string_view::npos) {
+      text = text.substr(0, at);
       break;
     }
   }
@@ -133,25 +154,22 @@ bool BoundaryText(const char *params, std::string &text) {
 // The line a multipart's sections begin with: "--" and its boundary; false
 // when its parameters name no boundary, or one too long to keep.
 bool SectionOpener(const tagContentPart &part, std::string &opener) {
-  std::string text;
+  std::string_view text;
   if (!BoundaryText(part.params, text) || text.empty() || text.size() + 2 >= kPathWidth) return false;
-  opener = "--" + text;
+  opener.assign("--").append(text);
   return true;
 }
 
-// The content file beside a part's raw file: the same name with "cnt" for
-// the "raw" that begins the file name; "" when it does not begin so.
-std::string ContentNameBesideRaw(const char *rawPath) {
-  std::string name = rawPath;
-  size_t at = name.find_last_of('\\');
-#ifndef _WIN32
-  const size_t slash = name.find_last_of('/');
-  if (slash != std::string::npos && (at == std::string::npos || slash > at)) at = slash;
-#endif
-  at = at == std::string::npos ? 0 : at + 1;
-  if (name.compare(at, 3, "raw") != 0) return std::string();
-  name.replace(at, 3, "cnt");
-  return name;
+// Puts in path the content file's name beside a part's raw file: the same
+// name with "cnt" for the "raw" that begins the file name; false when it
+// does not begin so.
+bool ContentNameBesideRaw(const char *rawPath, char (&path)[kPathWidth]) {
+  const char *name = rawPath + std::strlen(rawPath);
+  while (name > rawPath && !IsPathSeparator(name[-1])) --name;
+  if (std::strncmp(name, "raw", 3) != 0) return false;
+  CopyField(path, rawPath);
+  std::memcpy(path + (name - rawPath), "cnt", 3);
+  return true;
 }
 
 // A section line that a scan stopped at: read, and not yet acted on.
@@ -368,15 +386,14 @@ bool PastLimitWalk::headerLine(const std::string &line) {
   takeContentType();
   gathering_ = false;
   ++count_;
-  const int nameLength = HeaderFieldNameLength(line.c_str());
+  const size_t nameLength = static_cast<size_t>(HeaderFieldNameLength(line));
   if (nameLength > 0) {
-    const size_t n = static_cast<size_t>(nameLength);
-    if (IsHeaderNamed(line, n, "Content-Type")) contentType_ = line;
-    gathering_ = !contentType_.empty() || IsHeaderNamed(line, n, "Content-Disposition") ||
-                 IsHeaderNamed(line, n, "Content-ID");
+    const Field field = FieldOf(line, nameLength);
+    if (field == Field::kContentType) contentType_ = line;
+    gathering_ = field == Field::kContentType || field == Field::kDisposition || field == Field::kContentId;
     return false;
   }
-  if (Trimmed(line).empty()) {
+  if (IsWhiteSpace(line)) {
     endHeaders(HeadersEnd::kAfterLine);
     return false;
   }
@@ -478,6 +495,14 @@ class MessageParser {
   bool parse(const char *boundary, StreamWriter *raw, const char *rawPath, int depth, Stop &stop);
 
  private:
+  // The record of the part being parsed at a depth: made once, since the
+  // parse of a part is done with its record before another of its depth
+  // begins.
+  tagContentPart *recordAt(int depth) {
+    const size_t at = static_cast<size_t>(depth);
+    while (records_.size() <= at) records_.push_back(std::make_unique<tagContentPart>());
+    return records_[at].get();
+  }
   void addPart(const tagContentPart &part, std::vector<std::string> openInside = {}) {
     object_.parts.push_back(part);
     object_.sections.push_back(boundaries_.lines());
@@ -496,6 +521,8 @@ class MessageParser {
   LineReader &reader_;
   BoundaryStack boundaries_;
   WriterBuffers buffers_;
+  std::string field_;  // a header field the part record takes, with its continuation lines
+  std::vector<std::unique_ptr<tagContentPart>> records_;
 };
 
 // Reads the header block of a part (or of the message at the top level)
@@ -509,7 +536,9 @@ HeaderScan MessageParser::scanHeaders(tagContentPart &part, bool top, StreamWrit
   if (stop.pending()) return scan;
   bool endOfHeaders = false;
   int count = 0;
-  std::string line;
+  // Lines are seen where they lie in the reader's buffer; only a field the
+  // part record takes is gathered with its continuation lines.
+  std::string_view line;
   LineEnd end;
   for (;;) {
     const uint32_t mark = reader_.position();
@@ -520,13 +549,13 @@ HeaderScan MessageParser::scanHeaders(tagContentPart &part, bool top, StreamWrit
       break;
     }
     ++count;
-    const int nameLength = endOfHeaders ? 0 : HeaderFieldNameLength(line.c_str());
+    const size_t nameLength = endOfHeaders ? 0 : static_cast<size_t>(HeaderFieldNameLength(line));
     const bool header = nameLength > 0;
-    const bool blank = Trimmed(line).empty();
+    const bool blank = IsWhiteSpace(line);
     if (!header && !endOfHeaders) {
       if (top && count == 1) {
         // No header block at all (unless an mbox "From " line leads).
-        if (!StartsNoCase(line.c_str(), "From ")) endOfHeaders = true;
+        if (!BeginsNoCase(line, "From ")) endOfHeaders = true;
       } else if (!blank && (count == 1 || !IsContinuation(line))) {
         if (!top || scan.recognised) {
           reader_.seek(mark);
@@ -536,29 +565,26 @@ HeaderScan MessageParser::scanHeaders(tagContentPart &part, bool top, StreamWrit
       }
     }
     WriteLine(raw, line, end);
-    if (header) {
-      const size_t n = static_cast<size_t>(nameLength);
-      if (IsHeaderNamed(line, n, "date") || IsHeaderNamed(line, n, "from") || IsHeaderNamed(line, n, "to") ||
-          IsHeaderNamed(line, n, "received") || IsHeaderNamed(line, n, kWriterMarkField)) {
+    const Field field = FieldOf(line, nameLength);
+    if (field == Field::kMail) {
+      scan.recognised = true;
+    } else if (field == Field::kTransferEncoding) {
+      scan.recognised = true;
+      part.encoding = EncodingOf(HeaderValue(line, nameLength));
+    } else if (field != Field::kOther) {
+      field_.assign(line);
+      GatherContinuations(reader_, field_, raw);
+      if (headerFile) WriteHeaderLine(*headerFile, field_);
+      const std::string_view value = HeaderValue(field_, nameLength);
+      if (field == Field::kContentType) {
         scan.recognised = true;
-      } else if (IsHeaderNamed(line, n, "Content-Transfer-Encoding")) {
-        scan.recognised = true;
-        part.encoding = EncodingOf(HeaderValue(line, n));
-      } else if (IsHeaderNamed(line, n, "Content-Type") || IsHeaderNamed(line, n, "Content-Disposition") ||
-                 IsHeaderNamed(line, n, "Content-ID")) {
-        GatherContinuations(reader_, line, raw);
-        if (headerFile) WriteHeaderLine(*headerFile, line);
-        const char *value = HeaderValue(line, n);
-        if (IsHeaderNamed(line, n, "Content-Type")) {
-          scan.recognised = true;
-          ParseContentType(value, part);
-        } else if (IsHeaderNamed(line, n, "Content-Disposition")) {
-          CopyField(part.disposition, value);
-        } else {
-          CopyField(part.contentId, value);
-        }
-        continue;
+        ParseContentType(value, part);
+      } else if (field == Field::kDisposition) {
+        CopyField(part.disposition, value);
+      } else {
+        CopyField(part.contentId, value);
       }
+      continue;
     }
     if (headerFile) WriteHeaderLine(*headerFile, line);
     if (blank && !endOfHeaders) {
@@ -578,14 +604,13 @@ HeaderScan MessageParser::scanHeaders(tagContentPart &part, bool top, StreamWrit
 bool MessageParser::decodeBody(tagContentPart &part, StreamWriter *raw, Stop &stop, PastLimitWalk *walk) {
   // The content file sits beside the raw file, unless another object has
   // taken that name.
-  std::string name = part.rawPath[0] ? ContentNameBesideRaw(part.rawPath) : std::string();
-  FILE *stream = name.empty() ? nullptr : object_.createStream(name.c_str());
+  FILE *stream = part.rawPath[0] && ContentNameBesideRaw(part.rawPath, part.contentPath)
+                     ? object_.createStream(part.contentPath)
+                     : nullptr;
   if (!stream) {
-    char made[kPathWidth] = {};
-    stream = object_.createTempStream("cnt", made);
-    name = made;
+    part.contentPath[0] = '\0';
+    stream = object_.createTempStream("cnt", part.contentPath);
   }
-  CopyField(part.contentPath, name.c_str());
   if (!stream) return false;
   const int32_t encoding = part.type == kTypeMultipart ? kEncodingBinary : part.encoding;
   if (encoding < kEncodingNone || encoding > kEncodingBinary) {
@@ -777,7 +802,7 @@ bool MessageParser::walkMultipart(tagContentPart &part, const char *boundary, St
 }
 
 bool MessageParser::parse(const char *boundary, StreamWriter *raw, const char *rawPath, int depth, Stop &stop) {
-  auto part = std::make_unique<tagContentPart>();
+  tagContentPart *const part = recordAt(depth);
   SetDefaults(*part, boundary, rawPath);
   const bool top = boundary == nullptr;
   FILE *headerStream = nullptr;
@@ -831,9 +856,9 @@ bool MessageParser::parse(const char *boundary, StreamWriter *raw, const char *r
 
 }  // namespace
 
-bool LookupContentType(const char *text, tagContentPart &part) {
+bool LookupContentType(std::string_view text, tagContentPart &part) {
   for (const auto &entry : kTypeTable) {
-    if (StartsNoCase(text, entry.name)) {
+    if (BeginsNoCase(text, entry.name)) {
       part.type = entry.code;
       CopyField(part.typeName, entry.name);
       return true;
@@ -842,26 +867,25 @@ bool LookupContentType(const char *text, tagContentPart &part) {
   return false;
 }
 
-bool ParseContentType(const char *value, tagContentPart &part) {
-  // The whole value fits: parameters (a boundary, a name) may stand far
-  // behind the type.
-  const std::string copy = std::string(value).substr(0, kParamsWidth - 1);
-  const char *text = SkipBlanks(copy.c_str());
+bool ParseContentType(std::string_view value, tagContentPart &part) {
+  // The value as far as the parameters field holds it: parameters (a
+  // boundary, a name) may stand far behind the type. It ends at a NUL.
+  const std::string_view text = SkipBlanks(value.substr(0, std::min(value.find('\0'), kParamsWidth - 1)));
   part.subtype[0] = part.params[0] = part.typeName[0] = '\0';
   part.type = kTypeUnknown;
-  if (!*text) return false;
+  if (text.empty()) return false;
   LookupContentType(text, part);
   const size_t slash = CharOffset(text, '/');
   const size_t semicolon = CharOffset(text, ';');
   if (slash != 0) {
-    std::string subtype;
+    std::string_view subtype;
     if (semicolon > slash)
-      subtype.assign(text + slash + 1, semicolon - slash - 1);
+      subtype = text.substr(slash + 1, semicolon - slash - 1);
     else if (semicolon == 0)
-      subtype = text + slash + 1;
-    CopyField(part.subtype, SkipBlanks(subtype.c_str()));
+      subtype = text.substr(slash + 1);
+    CopyField(part.subtype, SkipBlanks(subtype));
   }
-  if (semicolon != 0) CopyField(part.params, SkipBlanks(text + semicolon + 1));
+  if (semicolon != 0) CopyField(part.params, SkipBlanks(text.substr(semicolon + 1)));
   return true;
 }
 

@@ -3,6 +3,8 @@
 // MimeObject, with each part's lines and decoded content in temporary files.
 #pragma once
 
+#include <string_view>
+
 #include "line_reader.h"
 #include "mime_object.h"
 #include "part.h"
@@ -33,10 +35,10 @@ bool ParseMimeStream(MimeObject &object, LineReader &reader);
 // body in its content file like any other part.
 inline bool OpensSections(const tagContentPart &part) { return part.type == kTypeMultipart && !part.contentPath[0]; }
 
-// Sets type, typeName, subtype and params from a Content-Type value; false
-// when the value is empty.
-bool ParseContentType(const char *value, tagContentPart &part);
+// Sets type, typeName, subtype and params from a Content-Type value (up to
+// a NUL); false when the value is empty.
+bool ParseContentType(std::string_view value, tagContentPart &part);
 // Sets type and typeName from the first type-table name text begins with.
-bool LookupContentType(const char *text, tagContentPart &part);
+bool LookupContentType(std::string_view text, tagContentPart &part);
 
 }  // namespace mimvola

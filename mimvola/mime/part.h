@@ -85,6 +85,13 @@ template <size_t N>
 void CopyField(char (&field)[N], const char *text) {
   CopyField(field, N, text);
 }
+// The same for text whose length is known (it holds no NUL).
+template <size_t N>
+void CopyField(char (&field)[N], std::string_view text) {
+  const size_t n = text.size() < N - 1 ? text.size() : N - 1;
+  if (n) std::memcpy(field, text.data(), n);
+  field[n] = '\0';
+}
 
 // The text of a field: up to its first NUL, or the whole width when a
 // caller's record holds none.

@@ -38,15 +38,27 @@ const char *SkipBlanks(const char *text) {
   return text;
 }
 
+std::string_view SkipBlanks(std::string_view text) {
+  size_t n = 0;
+  while (n < text.size() && (text[n] == ' ' || text[n] == '\t')) ++n;
+  return text.substr(n);
+}
+
+bool IsWhiteSpace(std::string_view text) {
+  for (const char c : text)
+    if (!std::isspace(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
 std::string Trimmed(const std::string &text) {
   std::string trimmed = text;
   TrimString(trimmed);
   return trimmed;
 }
 
-size_t CharOffset(const char *text, char c) {
-  const char *p = std::strchr(text, c);
-  return p ? static_cast<size_t>(p - text) : 0;
+size_t CharOffset(std::string_view text, char c) {
+  const size_t at = text.find(c);
+  return at == std::string_view::npos ? 0 : at;
 }
 
 bool UnquoteBuffer(std::string &buffer) {

@@ -178,7 +178,7 @@ std::ostream &operator<<(std::ostream &out, const Piece &piece) {
 }
 
 // Read as the parser reads a body: each line seen where it lies, the next
-// byte looked for (atEnd) before the line is used.
+// byte looked for (atEnd) and looked at (peek) before the line is used.
 std::vector<Piece> ViewedLines(const std::string &bytes, uint32_t block, size_t limit) {
   mimvola::MemorySource source(bytes);
   mimvola::LineReader reader(source, block);
@@ -187,6 +187,9 @@ std::vector<Piece> ViewedLines(const std::string &bytes, uint32_t block, size_t 
   mimvola::LineEnd end;
   while (reader.readLine(line, end, limit)) {
     reader.atEnd();
+    const size_t at = reader.position();
+    EXPECT_EQ(reader.peek(), at < bytes.size() ? static_cast<unsigned char>(bytes[at]) : -1)
+        << "block " << block << ", at " << at;
     pieces.push_back({std::string(line), std::string(end.bytes, end.length)});
   }
   return pieces;

@@ -830,8 +830,10 @@ class FailingSource : public mimvola::ByteSource {
 };
 
 TEST_F(Parser, AReadErrorFailsTheParse) {
+  // The last failure lies in the closing line, the last the parse reads: the
+  // epilogue after it belongs to no part and is never read.
   const std::string message = kAlternative;
-  for (uint32_t good : {0u, 10u, 120u, static_cast<uint32_t>(message.size()) - 5}) {
+  for (uint32_t good : {0u, 10u, 120u, static_cast<uint32_t>(message.find("--abc--")) + 3}) {
     auto *object = mimvola::NewMimeObject(work_.c_str());
     objects_.push_back(object);
     FailingSource source(message, good);
