@@ -4,27 +4,10 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
+
+#include "quoted_printable_kernels.h"
 
 namespace mimvola {
-
-// The loops that decode whole quoted-printable lines: plain code, SSE2
-// (x86-64) and AVX-512 (with VBMI's byte permutes and VBMI2's compress),
-// chosen at run time where the processor has them.
-enum class QuotedPrintableKernel { kPlain, kSse2, kAvx512 };
-
-// The kernels this processor can run, plain first, fastest last.
-std::vector<QuotedPrintableKernel> QuotedPrintableKernelsAvailable();
-// "plain", "SSE2" or "AVX512".
-const char *QuotedPrintableKernelName(QuotedPrintableKernel kernel);
-// The kernel every decoder uses: at first the fastest available.
-QuotedPrintableKernel CurrentQuotedPrintableKernel();
-// Makes every decoder of the process use kernel (one of the available;
-// tests run each in turn); returns the one used before.
-QuotedPrintableKernel UseQuotedPrintableKernel(QuotedPrintableKernel kernel);
-
-// '0'-'9', 'A'-'F', 'a'-'f' give their value; any other character 0.
-int HexDigitValue(char c);
 
 // Quoted-printable, one line at a time: feed the line's text (in as many
 // pieces as it comes), then endLine. "=XY" gives the byte 16*X+Y; a '=' that
