@@ -2,18 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unordered_set>
 
 #include "text.h"
 #include "zvwin.h"
 
-#ifdef _WIN32
-#include <io.h>
-#include <sys/stat.h>
-#else
+#ifndef _WIN32
 #include <unistd.h>
 #endif
 
@@ -28,47 +23,13 @@ void CopyField(char *field, size_t width, const char *text) {
   field[n] = '\0';
 }
 
-void MimeObject::closeStream(FILE *stream) {
+void MimeObject::closeStream(OutFile stream) {
   auto it = std::find(openStreams.begin(), openStreams.end(), stream);
   if (it != openStreams.end()) openStreams.erase(it);
-  std::fclose(stream);
+  stream.close();
 }
 
 namespace {
-
-// Creates name new and opens it for writing in one step (a file opened
-// again and truncated would be written out at close by some file systems);
-// NULL with the reason as last error, ERROR_FILE_EXISTS when it exists.
-FILE *CreateNewStream(const char *name) {
-#ifdef _WIN32
-  const int fd = _open(name, _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-  if (fd < 0) {
-    if (errno == EEXIST) SetLastError(ERROR_FILE_EXISTS);
-    return nullptr;
-  }
-  FILE *stream = _fdopen(fd, "wb");
-  if (!stream) {
-    _close(fd);
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-#else
-  // "x": created new (O_EXCL), "e": closed on exec; one open and no probe.
-  FILE *stream = std::fopen(name, "wbxe");
-  if (!stream) {
-    SetLastError(errno == EEXIST                      ? ERROR_FILE_EXISTS
-                 : errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
-                 : errno == ENOMEM                     ? ERROR_NOT_ENOUGH_MEMORY
-                                                       : ERROR_ACCESS_DENIED);
-    return nullptr;
-  }
-#endif
-  // Every write to these streams comes gathered from a StreamWriter: a
-  // second buffer would only split each of them in two system calls (and
-  // cost a probe of the file for its size).
-  std::setvbuf(stream, nullptr, _IONBF, 0);
-  return stream;
-}
 
 // A first number for an object's names: apart from those of the objects made
 // before it in this process and, through the clock, in other processes.
@@ -80,34 +41,34 @@ uint32_t FirstTempNumber() {
 
 }  // namespace
 
-FILE *MimeObject::createStream(const char *path) {
-  FILE *stream = CreateNewStream(path);
-  if (!stream) return nullptr;
+OutFile MimeObject::createStream(const char *path) {
+  OutFile stream = OutFile::CreateNew(path);
+  if (!stream) return stream;
   tempFiles.push_back(path);
   openStreams.push_back(stream);
   return stream;
 }
 
-FILE *MimeObject::createTempStream(const char *prefix, char *out) {
+OutFile MimeObject::createTempStream(const char *prefix, char *out) {
   constexpr uint32_t kNumbers = 0xFFFF;  // the names hold 16 bits; 0 is not one
   if (!nextTempNumber_) nextTempNumber_ = FirstTempNumber();
   char name[MAX_PATH + 1] = {};
   for (uint32_t tries = 0; tries < kNumbers; ++tries) {
     const uint32_t number = nextTempNumber_ % kNumbers + 1;
     nextTempNumber_ = number;
-    if (GetTempFileNameA(workPath.c_str(), prefix, number, name) == 0) return nullptr;
-    if (FILE *stream = createStream(name)) {
+    if (GetTempFileNameA(workPath.c_str(), prefix, number, name) == 0) return OutFile();
+    if (OutFile stream = createStream(name)) {
       CopyField(out, kPathWidth, name);
       return stream;
     }
-    if (GetLastError() != ERROR_FILE_EXISTS) return nullptr;
+    if (GetLastError() != ERROR_FILE_EXISTS) return OutFile();
   }
   SetLastError(ERROR_FILE_EXISTS);
-  return nullptr;
+  return OutFile();
 }
 
 bool MimeObject::makeTempName(const char *prefix, char *out) {
-  FILE *stream = createTempStream(prefix, out);
+  OutFile stream = createTempStream(prefix, out);
   if (!stream) return false;
   closeStream(stream);
   return true;
@@ -146,7 +107,7 @@ void DeleteOwnFile(const std::string &path) {
 
 void DestroyMimeObject(MimeObject *object) {
   if (!object) return;
-  for (FILE *stream : object->openStreams) std::fclose(stream);
+  for (OutFile &stream : object->openStreams) stream.close();
   object->openStreams.clear();
   // Each name once: the object's own files, and any other a part names.
   std::unordered_set<std::string> own(object->tempFiles.begin(), object->tempFiles.end()), others;

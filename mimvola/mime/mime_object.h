@@ -2,11 +2,11 @@
 // and the temporary files that hold their headers and contents.
 #pragma once
 
-#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "out_file.h"
 #include "own_file.h"
 #include "part.h"
 
@@ -25,10 +25,10 @@ struct MimeObject {
   // while it is still that file.
   FileIdentity bodyText;
 
-  // Streams the parse holds open and every temporary file it made: a fault
+  // Files the parse holds open and every temporary file it made: a fault
   // can abandon the parse between open and close, and some temporary files
   // (the raw file of a part that is not added) stand in no part.
-  std::vector<FILE *> openStreams;
+  std::vector<OutFile> openStreams;
   std::vector<std::string> tempFiles;
   // For each part (same index), the boundary lines of the multiparts it
   // stands in, outermost first; a multipart's own is not among them. The
@@ -41,19 +41,18 @@ struct MimeObject {
   // line would close that one and not end the part.
   std::vector<std::vector<std::string>> openInside;
 
-  // Closes a stream of the list.
-  void closeStream(FILE *stream);
+  // Closes a file of the list.
+  void closeStream(OutFile stream);
   // Creates a new file "<prefix><hex number>.tmp" in workPath, never one
   // that exists (another object's in a shared directory), opens it for
-  // writing (on the list) and puts its name in out (kPathWidth bytes); NULL
+  // writing (on the list) and puts its name in out (kPathWidth bytes); no file
   // with the reason as last error, out as it was. Numbers come from a
   // counter of the object, so the cost stays flat in the number of files.
-  // The stream is unbuffered: write to it through a StreamWriter, or give
-  // it a buffer first.
-  FILE *createTempStream(const char *prefix, char *out);
-  // The same for a temporary file of a given name; NULL when it exists
+  // The file has no buffer: write to it through a StreamWriter.
+  OutFile createTempStream(const char *prefix, char *out);
+  // The same for a temporary file of a given name; no file when it exists
   // (ERROR_FILE_EXISTS) or cannot be made.
-  FILE *createStream(const char *path);
+  OutFile createStream(const char *path);
   // A new empty temporary file as createTempStream makes it, closed.
   bool makeTempName(const char *prefix, char *out);
   // Puts a closed temporary file of the object under a name of its own

@@ -579,7 +579,8 @@ bool MessageParser::decodeBody(tagContentPart &part, StreamWriter *raw, Stop &st
   // The content file sits beside the raw file, unless another object has
   // taken that name.
   std::string name = part.rawPath[0] ? ContentNameBesideRaw(part.rawPath) : std::string();
-  FILE *stream = name.empty() ? nullptr : object_.createStream(name.c_str());
+  OutFile stream;
+  if (!name.empty()) stream = object_.createStream(name.c_str());
   if (!stream) {
     char made[kPathWidth] = {};
     stream = object_.createTempStream("cnt", made);
@@ -690,7 +691,7 @@ bool MessageParser::addBodyAsText(tagContentPart &part, const char *boundary, St
 // parses the part into it and closes it.
 bool MessageParser::parseSection(const std::string &opener, int depth, Stop &stop) {
   char rawName[kPathWidth] = {};
-  FILE *stream = object_.createTempStream("raw", rawName);
+  const OutFile stream = object_.createTempStream("raw", rawName);
   StreamWriter raw(stream, &buffers_);
   WriteLine(&raw, stop.text, stop.end);
   stop.clear();
@@ -780,7 +781,7 @@ bool MessageParser::parse(const char *boundary, StreamWriter *raw, const char *r
   auto part = std::make_unique<tagContentPart>();
   SetDefaults(*part, boundary, rawPath);
   const bool top = boundary == nullptr;
-  FILE *headerStream = nullptr;
+  OutFile headerStream;
   size_t headerIndex = 0;
   if (top) {
     // Without a header file the header lines are not kept, and the body's
