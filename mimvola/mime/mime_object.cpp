@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include <unordered_set>
 
 #include "text.h"
@@ -16,10 +18,8 @@ namespace mimvola {
 
 void CopyField(char *field, size_t width, const char *text) {
   if (!width) return;
-  size_t n = 0;
-  if (text)
-    while (n + 1 < width && text[n]) ++n;
-  std::memcpy(field, text, n);
+  const size_t n = text ? strnlen(text, width - 1) : 0;
+  if (n) std::memcpy(field, text, n);
   field[n] = '\0';
 }
 
@@ -95,13 +95,50 @@ namespace {
 // object's own file is a plain writable file, so the probe DeleteFileA makes
 // to refuse a directory or a read-only file as Windows does (a system call
 // more for every file) finds nothing; unlink never follows a link.
-void DeleteOwnFile(const std::string &path) {
+void DeleteOwnFile(const char *path) {
 #ifdef _WIN32
-  DeleteFileA(path.c_str());
+  DeleteFileA(path);
 #else
-  unlink(path.c_str());
+  unlink(path);
 #endif
 }
+
+// The object's own file names, each to be taken once: an open-addressed
+// table of their indexes, so that the lookups copy no name and take no
+// memory name by name.
+class OwnNames {
+ public:
+  explicit OwnNames(const std::vector<std::string> &names) : names_(names) {
+    size_t size = 16;
+    while (size < 2 * names.size()) size *= 2;
+    slots_.assign(size, kEmpty);
+    taken_.assign(names.size(), false);
+    for (uint32_t i = 0; i < names.size(); ++i) {
+      uint32_t &slot = slots_[find(names[i])];
+      if (slot == kEmpty) slot = i;
+    }
+  }
+  // True when name is one of them and was not taken yet.
+  bool take(std::string_view name) {
+    const uint32_t index = slots_[find(name)];
+    if (index == kEmpty || taken_[index]) return false;
+    taken_[index] = true;
+    return true;
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+  // The slot that holds name, or the empty one where it would go.
+  size_t find(std::string_view name) const {
+    const size_t mask = slots_.size() - 1;
+    size_t at = std::hash<std::string_view>()(name) & mask;
+    while (slots_[at] != kEmpty && names_[slots_[at]] != name) at = (at + 1) & mask;
+    return at;
+  }
+  const std::vector<std::string> &names_;
+  std::vector<uint32_t> slots_;
+  std::vector<bool> taken_;
+};
 
 }  // namespace
 
@@ -110,10 +147,11 @@ void DestroyMimeObject(MimeObject *object) {
   for (OutFile &stream : object->openStreams) stream.close();
   object->openStreams.clear();
   // Each name once: the object's own files, and any other a part names.
-  std::unordered_set<std::string> own(object->tempFiles.begin(), object->tempFiles.end()), others;
+  OwnNames own(object->tempFiles);
+  std::unordered_set<std::string> others;
   auto remove = [&](const char *path) {
     if (!path || !*path) return;
-    if (own.erase(path))
+    if (own.take(path))
       DeleteOwnFile(path);
     else if (others.insert(path).second)
       DeleteFileA(path);
@@ -125,7 +163,7 @@ void DestroyMimeObject(MimeObject *object) {
   remove(object->messageCopyPath);
   if (*object->bodyTextPath) DeleteIfSameFile(object->bodyTextPath, object->bodyText);
   for (const auto &name : object->tempFiles)
-    if (own.erase(name)) DeleteOwnFile(name);
+    if (own.take(name)) DeleteOwnFile(name.c_str());
   delete object;
 }
 

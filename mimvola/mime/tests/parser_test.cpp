@@ -314,7 +314,13 @@ TEST_F(Parser, AMultipartPastTheLimitKeepsItsBodyWhateverItsEncoding) {
 TEST_F(Parser, DestroyingTheObjectRemovesEveryFile) {
   Parse(kAlternative);
   Parse("To: x\nContent-Type: multipart/mixed\n\nno boundary parameter\n");
-  EXPECT_GT(FilesLeft(), 0u);
+  // Many names, and one in no part.
+  const size_t before = FilesLeft();
+  auto &many = Parse("Content-Type: multipart/mixed; boundary=b\n\n" + Repeat("--b\n\npart\n", 200) + "--b--\n");
+  EXPECT_EQ(many.parts.size(), 201u);
+  char loose[kPathWidth];
+  ASSERT_TRUE(many.makeTempName("cnt", loose));
+  EXPECT_EQ(FilesLeft(), before + 1 + 2 * 200 + 1);
   for (auto *o : objects_) mimvola::DestroyMimeObject(o);
   objects_.clear();
   EXPECT_EQ(FilesLeft(), 0u);
