@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <functional>
 #include <string_view>
 #include <unordered_set>
 
@@ -44,7 +43,7 @@ uint32_t FirstTempNumber() {
 OutFile MimeObject::createStream(const char *path) {
   OutFile stream = OutFile::CreateNew(path);
   if (!stream) return stream;
-  tempFiles.push_back(path);
+  tempFiles.add(path);
   openStreams.push_back(stream);
   return stream;
 }
@@ -67,6 +66,38 @@ OutFile MimeObject::createTempStream(const char *prefix, char *out) {
   return OutFile();
 }
 
+namespace {
+
+// The name beside a raw file: the same with "cnt" for the "raw" that begins
+// its file name; false when it does not begin so.
+bool ContentNameBesideRaw(const char *rawPath, char *name) {
+  const size_t length = strnlen(rawPath, kPathWidth - 1);
+  size_t at = length;
+#ifdef _WIN32
+  while (at && rawPath[at - 1] != '\\') --at;
+#else
+  while (at && rawPath[at - 1] != '\\' && rawPath[at - 1] != '/') --at;
+#endif
+  if (length - at < 3 || std::memcmp(rawPath + at, "raw", 3) != 0) return false;
+  std::memcpy(name, rawPath, length);
+  std::memcpy(name + at, "cnt", 3);
+  name[length] = '\0';
+  return true;
+}
+
+}  // namespace
+
+OutFile MimeObject::createContentStream(const char *rawPath, char *out) {
+  char beside[kPathWidth];
+  if (ContentNameBesideRaw(rawPath, beside))
+    if (OutFile stream = createStream(beside)) {
+      CopyField(out, kPathWidth, beside);
+      return stream;
+    }
+  *out = '\0';
+  return createTempStream("cnt", out);
+}
+
 bool MimeObject::makeTempName(const char *prefix, char *out) {
   OutFile stream = createTempStream(prefix, out);
   if (!stream) return false;
@@ -78,7 +109,7 @@ bool MimeObject::placeTempFile(const char *temp, const char *name) {
   const bool placed = ReplaceEntry(temp, name) != FALSE;
   const DWORD error = GetLastError();
   if (!placed) DeleteFileA(temp);
-  tempFiles.erase(std::remove(tempFiles.begin(), tempFiles.end(), std::string(temp)), tempFiles.end());
+  tempFiles.remove(temp);
   SetLastError(error);
   return placed;
 }
@@ -108,13 +139,13 @@ void DeleteOwnFile(const char *path) {
 // memory name by name.
 class OwnNames {
  public:
-  explicit OwnNames(const std::vector<std::string> &names) : names_(names) {
+  explicit OwnNames(const FileNames &names) : names_(names) {
     size_t size = 16;
     while (size < 2 * names.size()) size *= 2;
     slots_.assign(size, kEmpty);
     taken_.assign(names.size(), false);
     for (uint32_t i = 0; i < names.size(); ++i) {
-      uint32_t &slot = slots_[find(names[i])];
+      uint32_t &slot = slots_[find(names.view(i))];
       if (slot == kEmpty) slot = i;
     }
   }
@@ -128,14 +159,22 @@ class OwnNames {
 
  private:
   static constexpr uint32_t kEmpty = UINT32_MAX;
+  // The names lie in one directory and differ in their last characters
+  // (prefix and number): those are hash enough.
+  static uint32_t HashOf(std::string_view name) {
+    uint32_t hash = 2166136261u;
+    for (size_t i = name.size() > 12 ? name.size() - 12 : 0; i < name.size(); ++i)
+      hash = (hash ^ static_cast<unsigned char>(name[i])) * 16777619u;
+    return hash;
+  }
   // The slot that holds name, or the empty one where it would go.
   size_t find(std::string_view name) const {
     const size_t mask = slots_.size() - 1;
-    size_t at = std::hash<std::string_view>()(name) & mask;
-    while (slots_[at] != kEmpty && names_[slots_[at]] != name) at = (at + 1) & mask;
+    size_t at = HashOf(name) & mask;
+    while (slots_[at] != kEmpty && names_.view(slots_[at]) != name) at = (at + 1) & mask;
     return at;
   }
-  const std::vector<std::string> &names_;
+  const FileNames &names_;
   std::vector<uint32_t> slots_;
   std::vector<bool> taken_;
 };
@@ -162,8 +201,9 @@ void DestroyMimeObject(MimeObject *object) {
   }
   remove(object->messageCopyPath);
   if (*object->bodyTextPath) DeleteIfSameFile(object->bodyTextPath, object->bodyText);
-  for (const auto &name : object->tempFiles)
-    if (own.take(name)) DeleteOwnFile(name.c_str());
+  const FileNames &names = object->tempFiles;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (own.take(names.view(i))) DeleteOwnFile(names[i]);
   delete object;
 }
 

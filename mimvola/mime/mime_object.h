@@ -2,8 +2,11 @@
 // and the temporary files that hold their headers and contents.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "out_file.h"
@@ -11,6 +14,32 @@
 #include "part.h"
 
 namespace mimvola {
+
+// File names in the order added, kept in one block of text: a parse adds two
+// a part, and a string each took memory of its own.
+class FileNames {
+ public:
+  void add(const char *name) {
+    entries_.push_back({text_.size(), std::strlen(name)});
+    text_.append(name, entries_.back().length + 1);
+  }
+  // Drops every entry that is name.
+  void remove(std::string_view name) {
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [&](const Entry &e) { return view(e) == name; }),
+                   entries_.end());
+  }
+  size_t size() const { return entries_.size(); }
+  const char *operator[](size_t i) const { return text_.data() + entries_[i].start; }
+  std::string_view view(size_t i) const { return view(entries_[i]); }
+
+ private:
+  struct Entry {
+    size_t start, length;
+  };
+  std::string_view view(const Entry &e) const { return std::string_view(text_.data() + e.start, e.length); }
+  std::string text_;  // each name with its terminator
+  std::vector<Entry> entries_;
+};
 
 struct MimeObject {
   // A deque: parts are added one at a time and never move, where a vector
@@ -29,7 +58,7 @@ struct MimeObject {
   // can abandon the parse between open and close, and some temporary files
   // (the raw file of a part that is not added) stand in no part.
   std::vector<OutFile> openStreams;
-  std::vector<std::string> tempFiles;
+  FileNames tempFiles;
   // For each part (same index), the boundary lines of the multiparts it
   // stands in, outermost first; a multipart's own is not among them. The
   // part record holds only the innermost one, which for a multipart is its
@@ -53,6 +82,12 @@ struct MimeObject {
   // The same for a temporary file of a given name; no file when it exists
   // (ERROR_FILE_EXISTS) or cannot be made.
   OutFile createStream(const char *path);
+  // The content file of a part whose raw file is rawPath, as createStream
+  // makes it: beside the raw file, named as it is with "cnt" for the "raw"
+  // that begins its name, or under a new name (createTempStream) when the
+  // raw file's name does not begin so or another object has taken that
+  // name. Its name in out (kPathWidth bytes), "" when none is made.
+  OutFile createContentStream(const char *rawPath, char *out);
   // A new empty temporary file as createTempStream makes it, closed.
   bool makeTempName(const char *prefix, char *out);
   // Puts a closed temporary file of the object under a name of its own

@@ -139,21 +139,6 @@ bool SectionOpener(const tagContentPart &part, std::string &opener) {
   return true;
 }
 
-// The content file beside a part's raw file: the same name with "cnt" for
-// the "raw" that begins the file name; "" when it does not begin so.
-std::string ContentNameBesideRaw(const char *rawPath) {
-  std::string name = rawPath;
-  size_t at = name.find_last_of('\\');
-#ifndef _WIN32
-  const size_t slash = name.find_last_of('/');
-  if (slash != std::string::npos && (at == std::string::npos || slash > at)) at = slash;
-#endif
-  at = at == std::string::npos ? 0 : at + 1;
-  if (name.compare(at, 3, "raw") != 0) return std::string();
-  name.replace(at, 3, "cnt");
-  return name;
-}
-
 // A section line that a scan stopped at: read, and not yet acted on.
 struct Stop {
   LineClass line;  // ordinary: none pending
@@ -576,17 +561,7 @@ HeaderScan MessageParser::scanHeaders(tagContentPart &part, bool top, StreamWrit
 // body is its lines as they stand, and whose end the walk finds. False when
 // the content file cannot be created or written.
 bool MessageParser::decodeBody(tagContentPart &part, StreamWriter *raw, Stop &stop, PastLimitWalk *walk) {
-  // The content file sits beside the raw file, unless another object has
-  // taken that name.
-  std::string name = part.rawPath[0] ? ContentNameBesideRaw(part.rawPath) : std::string();
-  OutFile stream;
-  if (!name.empty()) stream = object_.createStream(name.c_str());
-  if (!stream) {
-    char made[kPathWidth] = {};
-    stream = object_.createTempStream("cnt", made);
-    name = made;
-  }
-  CopyField(part.contentPath, name.c_str());
+  const OutFile stream = object_.createContentStream(part.rawPath, part.contentPath);
   if (!stream) return false;
   const int32_t encoding = part.type == kTypeMultipart ? kEncodingBinary : part.encoding;
   if (encoding < kEncodingNone || encoding > kEncodingBinary) {
