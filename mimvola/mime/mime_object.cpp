@@ -51,7 +51,7 @@ OutFile MimeObject::createStream(const char *path) {
 OutFile MimeObject::createTempStream(const char *prefix, char *out) {
   constexpr uint32_t kNumbers = 0xFFFF;  // the names hold 16 bits; 0 is not one
   if (!nextTempNumber_) nextTempNumber_ = FirstTempNumber();
-  char name[MAX_PATH + 1] = {};
+  char name[MAX_PATH + 1];
   for (uint32_t tries = 0; tries < kNumbers; ++tries) {
     const uint32_t number = nextTempNumber_ % kNumbers + 1;
     nextTempNumber_ = number;

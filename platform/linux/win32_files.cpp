@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -619,7 +620,10 @@ namespace {
 class TempName {
  public:
   TempName(const char *directory, const char *prefix) {
-    for (; *directory; ++directory) append(*directory == '\\' ? '/' : *directory);
+    length_ = std::strlen(directory);
+    char *const end = text_ + std::min<size_t>(length_, MAX_PATH);
+    std::memcpy(text_, directory, static_cast<size_t>(end - text_));
+    for (char *c = text_; (c = static_cast<char *>(std::memchr(c, '\\', static_cast<size_t>(end - c)))); ++c) *c = '/';
     if (length_ && length_ <= MAX_PATH && text_[length_ - 1] != '/') append('/');
     for (int i = 0; prefix && prefix[i] && i < 3; ++i) append(prefix[i]);
     head_ = length_;
