@@ -30,15 +30,60 @@ void MimeObject::closeStream(OutFile stream) {
 
 namespace {
 
-// A first number for an object's names: apart from those of the objects made
-// before it in this process and, through the clock, in other processes.
-uint32_t FirstTempNumber() {
+constexpr uint32_t kTempNumbers = 0xFFFF;  // the names hold 16 bits; 0 is not one
+// How far apart the first numbers of two objects lie.
+constexpr uint32_t kObjectStride = 7919;
+
+#ifdef _WIN32
+// On Windows the name of a deleted file stays taken while another program (a
+// virus scanner, an indexer) still holds the file open, and no file can be
+// made under it then (access denied, not "exists"): each object starts at
+// numbers of its own, apart from those of the objects made before it in this
+// process and, through the clock, in other processes.
+uint32_t FirstTempNumber(int &) {
   static std::atomic<uint32_t> objects{0};
-  const uint32_t n = objects.fetch_add(1);
-  return (GetTickCount() * 40503u + n * 7919u) & 0xFFFF;
+  return (GetTickCount() * 40503u + objects.fetch_add(1) * kObjectStride) & 0xFFFF;
 }
 
+void GiveBackTurn(int) {}
+#else
+// Natively the name of a deleted file is free at once. An object takes the
+// first of 64 turns that no object alive holds and starts at that turn's
+// numbers, counted from a start of the process's own (through the clock apart
+// from other processes'): objects made one after another name their files
+// alike, and the file system finds such a name where it last looked it up
+// instead of searching the directory for a new one (on disk a tenth of the
+// cost of a small part). With every turn held, numbers past them.
+std::atomic<uint64_t> turnsHeld{0};
+
+uint32_t FirstTempNumber(int &turn) {
+  static const uint32_t start = GetTickCount() * 40503u;
+  static std::atomic<uint32_t> pastTurns{64};
+  uint64_t held = turnsHeld.load();
+  do {
+    if (~held == 0) {
+      turn = -1;
+      return (start + pastTurns.fetch_add(1) * kObjectStride) & 0xFFFF;
+    }
+    turn = __builtin_ctzll(~held);
+  } while (!turnsHeld.compare_exchange_weak(held, held | uint64_t{1} << turn));
+  return (start + static_cast<uint32_t>(turn) * kObjectStride) & 0xFFFF;
+}
+
+void GiveBackTurn(int turn) {
+  if (turn >= 0) turnsHeld.fetch_and(~(uint64_t{1} << turn));
+}
+#endif
+
 }  // namespace
+
+TempNumbers::~TempNumbers() { GiveBackTurn(turn_); }
+
+uint32_t TempNumbers::next() {
+  if (!last_) last_ = FirstTempNumber(turn_);
+  last_ = last_ % kTempNumbers + 1;
+  return last_;
+}
 
 OutFile MimeObject::createStream(const char *path) {
   OutFile stream = OutFile::CreateNew(path);
@@ -49,13 +94,9 @@ OutFile MimeObject::createStream(const char *path) {
 }
 
 OutFile MimeObject::createTempStream(const char *prefix, char *out) {
-  constexpr uint32_t kNumbers = 0xFFFF;  // the names hold 16 bits; 0 is not one
-  if (!nextTempNumber_) nextTempNumber_ = FirstTempNumber();
   char name[MAX_PATH + 1];
-  for (uint32_t tries = 0; tries < kNumbers; ++tries) {
-    const uint32_t number = nextTempNumber_ % kNumbers + 1;
-    nextTempNumber_ = number;
-    if (GetTempFileNameA(workPath.c_str(), prefix, number, name) == 0) return OutFile();
+  for (uint32_t tries = 0; tries < kTempNumbers; ++tries) {
+    if (GetTempFileNameA(workPath.c_str(), prefix, tempNumbers_.next(), name) == 0) return OutFile();
     if (OutFile stream = createStream(name)) {
       CopyField(out, kPathWidth, name);
       return stream;

@@ -41,6 +41,22 @@ class FileNames {
   std::vector<Entry> entries_;
 };
 
+// The numbers of an object's temporary names: 1 to 0xFFFF in turn, from a
+// first one apart from those of the other objects that may share its
+// directory.
+class TempNumbers {
+ public:
+  TempNumbers() = default;
+  TempNumbers(const TempNumbers &) = delete;
+  TempNumbers &operator=(const TempNumbers &) = delete;
+  ~TempNumbers();
+  uint32_t next();
+
+ private:
+  uint32_t last_ = 0;  // 0: none chosen yet
+  int turn_ = -1;      // natively, the turn it holds among the objects alive
+};
+
 struct MimeObject {
   // A deque: parts are added one at a time and never move, where a vector
   // grown part by part (each some 3 KB) copied them all at every step and
@@ -75,8 +91,8 @@ struct MimeObject {
   // Creates a new file "<prefix><hex number>.tmp" in workPath, never one
   // that exists (another object's in a shared directory), opens it for
   // writing (on the list) and puts its name in out (kPathWidth bytes); no file
-  // with the reason as last error, out as it was. Numbers come from a
-  // counter of the object, so the cost stays flat in the number of files.
+  // with the reason as last error, out as it was. Numbers come from the
+  // object's TempNumbers, so the cost stays flat in the number of files.
   // The file has no buffer: write to it through a StreamWriter.
   OutFile createTempStream(const char *prefix, char *out);
   // The same for a temporary file of a given name; no file when it exists
@@ -96,7 +112,7 @@ struct MimeObject {
   bool placeTempFile(const char *temp, const char *name);
 
  private:
-  uint32_t nextTempNumber_ = 0;  // 0: not chosen yet
+  TempNumbers tempNumbers_;
 };
 
 // Closes what the parse left open, deletes the object's files (the parts'

@@ -720,6 +720,29 @@ TEST_F(Parser, TemporaryFilesAreAlwaysNew) {
     EXPECT_EQ(FileContents(nameFor("cnt", k)), "other") << k;
 }
 
+// Objects alive at once start their names apart; natively an object made
+// after another was destroyed names its files as that one did.
+TEST_F(Parser, TemporaryNamesOfObjectsAliveAtOnceAndOneAfterAnother) {
+  auto firstName = [&](mimvola::MimeObject *&o) {
+    o = mimvola::NewMimeObject(work_.c_str());
+    objects_.push_back(o);
+    char name[kPathWidth] = {};
+    EXPECT_TRUE(o->makeTempName("cnt", name));
+    return std::string(name);
+  };
+  mimvola::MimeObject *a, *b, *c;
+  const std::string first = firstName(a);
+  const std::string whileAlive = firstName(b);
+  EXPECT_NE(whileAlive, first);
+  mimvola::DestroyMimeObject(a);
+  objects_.erase(std::find(objects_.begin(), objects_.end(), a));
+  const std::string afterwards = firstName(c);
+  EXPECT_NE(afterwards, whileAlive);
+#ifndef _WIN32
+  EXPECT_EQ(afterwards, first);
+#endif
+}
+
 TEST_F(Parser, TwoObjectsInOneWorkDirectoryKeepTheirOwnFiles) {
   auto &a = Parse(kAlternative);
   auto &b = Parse(kAlternative);
