@@ -21,6 +21,11 @@
 #include "test_dir.h"
 #include "zvwin.h"
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -791,6 +796,50 @@ TEST_F(Parser, EveryReadBufferSizeGivesTheSameFiles) {
   for (uint32_t block : {2u, 3u, 5u, 16u, 61u, 200u, 65536u})
     EXPECT_EQ(filesOf(block), bytewise) << "block " << block;
 }
+
+#ifndef _WIN32
+// Files may grow to a limit (as on a full disk): a write past it, even one
+// the system takes in part, fails the parse.
+TEST_F(Parser, AFileThatCannotBeWrittenFailsTheParse) {
+  const std::string message =
+      "Content-Type: multipart/mixed; boundary=b\n\n--b\n\n" + Repeat("a line of text\n", 100) + "--b--\n";
+  const struct {
+    rlim_t limit;
+    bool ok;
+    const char *what;
+  } cases[] = {
+      {20, false, "the header file"},
+      {1000, false, "the part's files, the first write taken in part"},
+      {1 << 20, true, "every file"},
+  };
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &before), 0);
+  struct rlimit unlimited {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  for (const auto &c : cases) {
+    auto *object = mimvola::NewMimeObject(work_.c_str());
+    objects_.push_back(object);
+    mimvola::MemorySource source(message);
+    mimvola::LineReader reader(source);
+    struct rlimit limited = unlimited;
+    limited.rlim_cur = c.limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0) << c.what;
+    SetLastError(0);
+    const bool parsed = mimvola::ParseMimeStream(*object, reader);
+    const DWORD error = GetLastError();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0) << c.what;
+    EXPECT_EQ(parsed, c.ok) << c.what;
+    if (!c.ok) {
+      EXPECT_EQ(error, static_cast<DWORD>(ERROR_WRITE_FAULT)) << c.what;
+    }
+  }
+  sigaction(SIGXFSZ, &before, nullptr);
+  for (auto *o : objects_) mimvola::DestroyMimeObject(o);
+  objects_.clear();
+  EXPECT_EQ(FilesLeft(), 0u);
+}
+#endif
 
 // A source whose reads fail once a number of bytes has been read.
 class FailingSource : public mimvola::ByteSource {
