@@ -52,8 +52,8 @@ void GiveBackTurn(int) {}
 // numbers, counted from a start of the process's own (through the clock apart
 // from other processes'): objects made one after another name their files
 // alike, and the file system finds such a name where it last looked it up
-// instead of searching the directory for a new one (on disk a tenth of the
-// cost of a small part). With every turn held, numbers past them.
+// instead of searching the directory for a new one (on disk some 5% of a
+// small-parts parse). With every turn held, numbers past them.
 std::atomic<uint64_t> turnsHeld{0};
 
 uint32_t FirstTempNumber(int &turn) {
