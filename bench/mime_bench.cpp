@@ -52,9 +52,10 @@ bool ParseOurs(const std::string &path, Message *learn = nullptr) {
   const bool ok =
       mimvola::OpenLocalMessage(*object, path.c_str(), gBatch.work.c_str()) && !object->parts.empty();
   if (ok && learn) {
-    for (const auto &name : object->tempFiles) {
+    for (size_t i = 0; i < object->tempFiles.size(); ++i) {
+      const char *name = object->tempFiles[i];
       struct stat st {};
-      if (stat(name.c_str(), &st) == 0) learn->fileSizes.push_back(static_cast<size_t>(st.st_size));
+      if (stat(name, &st) == 0) learn->fileSizes.push_back(static_cast<size_t>(st.st_size));
       if (fs::path(name).filename().string().compare(0, 3, "cnt") == 0) ++learn->contentFiles;
     }
   }

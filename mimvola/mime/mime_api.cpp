@@ -7,6 +7,7 @@
 
 #include "core_util.h"
 #include "parser.h"
+#include "stream_writer.h"
 #include "text.h"
 #include "zvsrv2.h"
 
@@ -125,22 +126,21 @@ namespace {
 
 bool SameText(const char *a, const char *b) { return EqualsNoCase(a, b); }
 
-void CopyHeaderLines(ServerFile &source, FILE *out) {
+void CopyHeaderLines(ServerFile &source, StreamWriter &out) {
   ServerFileSource bytes(&source);
   LineReader reader(bytes);
   std::string line;
   while (reader.readLine(line)) {
-    if (StartsNoCase(line.c_str(), "Content-") || StartsNoCase(line.c_str(), "MIME-Version:"))
-      std::fputs("X-Orig-", out);
-    std::fwrite(line.data(), 1, line.size(), out);
-    std::fputc('\n', out);
+    if (StartsNoCase(line.c_str(), "Content-") || StartsNoCase(line.c_str(), "MIME-Version:")) out.write("X-Orig-");
+    out.write(line);
+    out.write("\n", 1);
   }
 }
 
-void CopyWhole(ServerFile &source, FILE *out) {
+void CopyWhole(ServerFile &source, StreamWriter &out) {
   char block[4096];
   DWORD got = 0;
-  while (ServerFileRead(&source, block, sizeof block, &got) && got > 0) std::fwrite(block, 1, got, out);
+  while (ServerFileRead(&source, block, sizeof block, &got) && got > 0) out.write(block, got);
 }
 
 }  // namespace
@@ -180,9 +180,9 @@ BOOL ExtractBodyText(MimeObject &object, const char *options) {
   // deletes only the file it wrote. On the object's list while it is open,
   // so that a fault cannot leave it open.
   char written[kPathWidth];
-  FILE *out = object.createTempStream("bdy", written);
-  if (!out) return FALSE;
-  std::setvbuf(out, nullptr, _IOFBF, BUFSIZ);
+  const OutFile file = object.createTempStream("bdy", written);
+  if (!file) return FALSE;
+  StreamWriter out(file);
   const bool wantHtml = SameText(chosen.c_str(), "html");
   const int typed = CountTypedParts(object);
   bool wroteHtml = false;
@@ -205,8 +205,9 @@ BOOL ExtractBodyText(MimeObject &object, const char *options) {
     }
     ServerFileClose(&source);
   }
-  const FileIdentity identity = IdentityOf(out);
-  object.closeStream(out);
+  out.flush();
+  const FileIdentity identity = IdentityOf(file);
+  object.closeStream(file);
   if (!object.placeTempFile(written, object.bodyTextPath)) return FALSE;
   object.bodyText = identity;
   if (wroteHtml) object.hasHtml = 1;

@@ -2,18 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <string_view>
 #include <unordered_set>
 
+#include "core_util.h"
 #include "text.h"
 #include "zvwin.h"
 
-#ifdef _WIN32
-#include <io.h>
-#include <sys/stat.h>
-#else
+#ifndef _WIN32
 #include <unistd.h>
 #endif
 
@@ -22,90 +19,125 @@ namespace mimvola {
 void CopyField(char *field, size_t width, const char *text) {
   if (!width) return;
   const size_t n = text ? strnlen(text, width - 1) : 0;
-  std::memcpy(field, text, n);
+  if (n) std::memcpy(field, text, n);
   field[n] = '\0';
 }
 
-void MimeObject::closeStream(FILE *stream) {
+void MimeObject::closeStream(OutFile stream) {
   auto it = std::find(openStreams.begin(), openStreams.end(), stream);
   if (it != openStreams.end()) openStreams.erase(it);
-  std::fclose(stream);
+  stream.close();
 }
 
 namespace {
 
-// Creates name new and opens it for writing in one step (a file opened
-// again and truncated would be written out at close by some file systems);
-// NULL with the reason as last error, ERROR_FILE_EXISTS when it exists.
-FILE *CreateNewStream(const char *name) {
+constexpr uint32_t kTempNumbers = 0xFFFF;  // the names hold 16 bits; 0 is not one
+// How far apart the first numbers of two objects lie.
+constexpr uint32_t kObjectStride = 7919;
+
 #ifdef _WIN32
-  const int fd = _open(name, _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-  if (fd < 0) {
-    if (errno == EEXIST) SetLastError(ERROR_FILE_EXISTS);
-    return nullptr;
-  }
-  FILE *stream = _fdopen(fd, "wb");
-  if (!stream) {
-    _close(fd);
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-#else
-  // "x": created new (O_EXCL), "e": closed on exec; one open and no probe.
-  FILE *stream = std::fopen(name, "wbxe");
-  if (!stream) {
-    SetLastError(errno == EEXIST                      ? ERROR_FILE_EXISTS
-                 : errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
-                 : errno == ENOMEM                     ? ERROR_NOT_ENOUGH_MEMORY
-                                                       : ERROR_ACCESS_DENIED);
-    return nullptr;
-  }
-#endif
-  // Every write to these streams comes gathered from a StreamWriter: a
-  // second buffer would only split each of them in two system calls (and
-  // cost a probe of the file for its size).
-  std::setvbuf(stream, nullptr, _IONBF, 0);
-  return stream;
+// On Windows the name of a deleted file stays taken while another program (a
+// virus scanner, an indexer) still holds the file open, and no file can be
+// made under it then (access denied, not "exists"): each object starts at
+// numbers of its own, apart from those of the objects made before it in this
+// process and, through the clock, in other processes.
+uint32_t FirstTempNumber(int &) {
+  static std::atomic<uint32_t> objects{0};
+  return (GetTickCount() * 40503u + objects.fetch_add(1) * kObjectStride) & 0xFFFF;
 }
 
-// A first number for an object's names: apart from those of the objects made
-// before it in this process and, through the clock, in other processes.
-uint32_t FirstTempNumber() {
-  static std::atomic<uint32_t> objects{0};
-  const uint32_t n = objects.fetch_add(1);
-  return (GetTickCount() * 40503u + n * 7919u) & 0xFFFF;
+void GiveBackTurn(int) {}
+#else
+// Natively the name of a deleted file is free at once. An object takes the
+// first of 64 turns that no object alive holds and starts at that turn's
+// numbers, counted from a start of the process's own (through the clock apart
+// from other processes'): objects made one after another name their files
+// alike, and the file system finds such a name where it last looked it up
+// instead of searching the directory for a new one (on disk some 5% of a
+// small-parts parse). With every turn held, numbers past them.
+std::atomic<uint64_t> turnsHeld{0};
+
+uint32_t FirstTempNumber(int &turn) {
+  static const uint32_t start = GetTickCount() * 40503u;
+  static std::atomic<uint32_t> pastTurns{64};
+  uint64_t held = turnsHeld.load();
+  do {
+    if (~held == 0) {
+      turn = -1;
+      return (start + pastTurns.fetch_add(1) * kObjectStride) & 0xFFFF;
+    }
+    turn = __builtin_ctzll(~held);
+  } while (!turnsHeld.compare_exchange_weak(held, held | uint64_t{1} << turn));
+  return (start + static_cast<uint32_t>(turn) * kObjectStride) & 0xFFFF;
 }
+
+void GiveBackTurn(int turn) {
+  if (turn >= 0) turnsHeld.fetch_and(~(uint64_t{1} << turn));
+}
+#endif
 
 }  // namespace
 
-FILE *MimeObject::createStream(const char *path) {
-  FILE *stream = CreateNewStream(path);
-  if (!stream) return nullptr;
-  tempFiles.push_back(path);
+TempNumbers::~TempNumbers() { GiveBackTurn(turn_); }
+
+uint32_t TempNumbers::next() {
+  if (!last_) last_ = FirstTempNumber(turn_);
+  last_ = last_ % kTempNumbers + 1;
+  return last_;
+}
+
+OutFile MimeObject::createStream(const char *path) {
+  OutFile stream = OutFile::CreateNew(path);
+  if (!stream) return stream;
+  tempFiles.add(path);
   openStreams.push_back(stream);
   return stream;
 }
 
-FILE *MimeObject::createTempStream(const char *prefix, char *out) {
-  constexpr uint32_t kNumbers = 0xFFFF;  // the names hold 16 bits; 0 is not one
-  if (!nextTempNumber_) nextTempNumber_ = FirstTempNumber();
-  char name[MAX_PATH + 1] = {};
-  for (uint32_t tries = 0; tries < kNumbers; ++tries) {
-    const uint32_t number = nextTempNumber_ % kNumbers + 1;
-    nextTempNumber_ = number;
-    if (GetTempFileNameA(workPath.c_str(), prefix, number, name) == 0) return nullptr;
-    if (FILE *stream = createStream(name)) {
+OutFile MimeObject::createTempStream(const char *prefix, char *out) {
+  char name[MAX_PATH + 1];
+  for (uint32_t tries = 0; tries < kTempNumbers; ++tries) {
+    if (GetTempFileNameA(workPath.c_str(), prefix, tempNumbers_.next(), name) == 0) return OutFile();
+    if (OutFile stream = createStream(name)) {
       CopyField(out, kPathWidth, name);
       return stream;
     }
-    if (GetLastError() != ERROR_FILE_EXISTS) return nullptr;
+    if (GetLastError() != ERROR_FILE_EXISTS) return OutFile();
   }
   SetLastError(ERROR_FILE_EXISTS);
-  return nullptr;
+  return OutFile();
+}
+
+namespace {
+
+// The name beside a raw file: the same with "cnt" for the "raw" that begins
+// its file name; false when it does not begin so.
+bool ContentNameBesideRaw(const char *rawPath, char *name) {
+  const size_t length = strnlen(rawPath, kPathWidth - 1);
+  size_t at = length;
+  while (at && !IsPathSeparator(rawPath[at - 1])) --at;
+  if (length - at < 3 || std::memcmp(rawPath + at, "raw", 3) != 0) return false;
+  std::memcpy(name, rawPath, length);
+  std::memcpy(name + at, "cnt", 3);
+  name[length] = '\0';
+  return true;
+}
+
+}  // namespace
+
+OutFile MimeObject::createContentStream(const char *rawPath, char *out) {
+  char beside[kPathWidth];
+  if (ContentNameBesideRaw(rawPath, beside))
+    if (OutFile stream = createStream(beside)) {
+      CopyField(out, kPathWidth, beside);
+      return stream;
+    }
+  *out = '\0';
+  return createTempStream("cnt", out);
 }
 
 bool MimeObject::makeTempName(const char *prefix, char *out) {
-  FILE *stream = createTempStream(prefix, out);
+  OutFile stream = createTempStream(prefix, out);
   if (!stream) return false;
   closeStream(stream);
   return true;
@@ -115,7 +147,7 @@ bool MimeObject::placeTempFile(const char *temp, const char *name) {
   const bool placed = ReplaceEntry(temp, name) != FALSE;
   const DWORD error = GetLastError();
   if (!placed) DeleteFileA(temp);
-  tempFiles.erase(std::remove(tempFiles.begin(), tempFiles.end(), std::string(temp)), tempFiles.end());
+  tempFiles.remove(temp);
   SetLastError(error);
   return placed;
 }
@@ -132,25 +164,71 @@ namespace {
 // object's own file is a plain writable file, so the probe DeleteFileA makes
 // to refuse a directory or a read-only file as Windows does (a system call
 // more for every file) finds nothing; unlink never follows a link.
-void DeleteOwnFile(const std::string &path) {
+void DeleteOwnFile(const char *path) {
 #ifdef _WIN32
-  DeleteFileA(path.c_str());
+  DeleteFileA(path);
 #else
-  unlink(path.c_str());
+  unlink(path);
 #endif
 }
+
+// The object's own file names, each to be taken once: an open-addressed
+// table of their indexes, so that the lookups copy no name and take no
+// memory name by name.
+class OwnNames {
+ public:
+  explicit OwnNames(const FileNames &names) : names_(names) {
+    size_t size = 16;
+    while (size < 2 * names.size()) size *= 2;
+    slots_.assign(size, kEmpty);
+    taken_.assign(names.size(), false);
+    for (uint32_t i = 0; i < names.size(); ++i) {
+      uint32_t &slot = slots_[find(names.view(i))];
+      if (slot == kEmpty) slot = i;
+    }
+  }
+  // True when name is one of them and was not taken yet.
+  bool take(std::string_view name) {
+    const uint32_t index = slots_[find(name)];
+    if (index == kEmpty || taken_[index]) return false;
+    taken_[index] = true;
+    return true;
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+  // The names lie in one directory and differ in their last characters
+  // (prefix and number): those are hash enough.
+  static uint32_t HashOf(std::string_view name) {
+    uint32_t hash = 2166136261u;
+    for (size_t i = name.size() > 12 ? name.size() - 12 : 0; i < name.size(); ++i)
+      hash = (hash ^ static_cast<unsigned char>(name[i])) * 16777619u;
+    return hash;
+  }
+  // The slot that holds name, or the empty one where it would go.
+  size_t find(std::string_view name) const {
+    const size_t mask = slots_.size() - 1;
+    size_t at = HashOf(name) & mask;
+    while (slots_[at] != kEmpty && names_.view(slots_[at]) != name) at = (at + 1) & mask;
+    return at;
+  }
+  const FileNames &names_;
+  std::vector<uint32_t> slots_;
+  std::vector<bool> taken_;
+};
 
 }  // namespace
 
 void DestroyMimeObject(MimeObject *object) {
   if (!object) return;
-  for (FILE *stream : object->openStreams) std::fclose(stream);
+  for (OutFile &stream : object->openStreams) stream.close();
   object->openStreams.clear();
   // Each name once: the object's own files, and any other a part names.
-  std::unordered_set<std::string> own(object->tempFiles.begin(), object->tempFiles.end()), others;
+  OwnNames own(object->tempFiles);
+  std::unordered_set<std::string> others;
   auto remove = [&](const char *path) {
     if (!path || !*path) return;
-    if (own.erase(path))
+    if (own.take(path))
       DeleteOwnFile(path);
     else if (others.insert(path).second)
       DeleteFileA(path);
@@ -161,8 +239,9 @@ void DestroyMimeObject(MimeObject *object) {
   }
   remove(object->messageCopyPath);
   if (*object->bodyTextPath) DeleteIfSameFile(object->bodyTextPath, object->bodyText);
-  for (const auto &name : object->tempFiles)
-    if (own.erase(name)) DeleteOwnFile(name);
+  const FileNames &names = object->tempFiles;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (own.take(names.view(i))) DeleteOwnFile(names[i]);
   delete object;
 }
 

@@ -1,8 +1,6 @@
 #include "own_file.h"
 
-#ifdef _WIN32
-#include <io.h>
-#else
+#ifndef _WIN32
 #include <sys/stat.h>
 
 #include <string>
@@ -25,9 +23,7 @@ FileIdentity IdentityOfHandle(HANDLE handle) {
 
 }  // namespace
 
-FileIdentity IdentityOf(FILE *stream) {
-  return IdentityOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
-}
+FileIdentity IdentityOf(const OutFile &file) { return IdentityOfHandle(file.handle()); }
 
 BOOL DeleteIfSameFile(const char *path, const FileIdentity &identity) {
   HANDLE file = CreateFileA(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -54,9 +50,9 @@ FileIdentity IdentityOfStatus(const struct stat &status) {
 
 }  // namespace
 
-FileIdentity IdentityOf(FILE *stream) {
+FileIdentity IdentityOf(const OutFile &file) {
   struct stat status;
-  return fstat(fileno(stream), &status) == 0 ? IdentityOfStatus(status) : FileIdentity();
+  return fstat(file.handle(), &status) == 0 ? IdentityOfStatus(status) : FileIdentity();
 }
 
 BOOL DeleteIfSameFile(const char *path, const FileIdentity &identity) {

@@ -6,8 +6,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
+#include "out_file.h"
 #include "zvwin.h"
 
 namespace mimvola {
@@ -22,9 +22,8 @@ struct FileIdentity {
   }
 };
 
-// The identity of the file that an open stream writes; not known when it
-// cannot be had.
-FileIdentity IdentityOf(FILE *stream);
+// The identity of an open file; not known when it cannot be had.
+FileIdentity IdentityOf(const OutFile &file);
 
 // Puts the file at from in the place of the directory entry named to: a file
 // standing there is replaced, and so is a link, which is never written

@@ -160,18 +160,6 @@ bool SectionOpener(const tagContentPart &part, std::string &opener) {
   return true;
 }
 
-// Puts in path the content file's name beside a part's raw file: the same
-// name with "cnt" for the "raw" that begins the file name; false when it
-// does not begin so.
-bool ContentNameBesideRaw(const char *rawPath, char (&path)[kPathWidth]) {
-  const char *name = rawPath + std::strlen(rawPath);
-  while (name > rawPath && !IsPathSeparator(name[-1])) --name;
-  if (std::strncmp(name, "raw", 3) != 0) return false;
-  CopyField(path, rawPath);
-  std::memcpy(path + (name - rawPath), "cnt", 3);
-  return true;
-}
-
 // A section line that a scan stopped at: read, and not yet acted on.
 struct Stop {
   LineClass line;  // ordinary: none pending
@@ -602,15 +590,7 @@ HeaderScan MessageParser::scanHeaders(tagContentPart &part, bool top, StreamWrit
 // body is its lines as they stand, and whose end the walk finds. False when
 // the content file cannot be created or written.
 bool MessageParser::decodeBody(tagContentPart &part, StreamWriter *raw, Stop &stop, PastLimitWalk *walk) {
-  // The content file sits beside the raw file, unless another object has
-  // taken that name.
-  FILE *stream = part.rawPath[0] && ContentNameBesideRaw(part.rawPath, part.contentPath)
-                     ? object_.createStream(part.contentPath)
-                     : nullptr;
-  if (!stream) {
-    part.contentPath[0] = '\0';
-    stream = object_.createTempStream("cnt", part.contentPath);
-  }
+  const OutFile stream = object_.createContentStream(part.rawPath, part.contentPath);
   if (!stream) return false;
   const int32_t encoding = part.type == kTypeMultipart ? kEncodingBinary : part.encoding;
   if (encoding < kEncodingNone || encoding > kEncodingBinary) {
@@ -715,7 +695,7 @@ bool MessageParser::addBodyAsText(tagContentPart &part, const char *boundary, St
 // parses the part into it and closes it.
 bool MessageParser::parseSection(const std::string &opener, int depth, Stop &stop) {
   char rawName[kPathWidth] = {};
-  FILE *stream = object_.createTempStream("raw", rawName);
+  const OutFile stream = object_.createTempStream("raw", rawName);
   StreamWriter raw(stream, &buffers_);
   WriteLine(&raw, stop.text, stop.end);
   stop.clear();
@@ -805,7 +785,7 @@ bool MessageParser::parse(const char *boundary, StreamWriter *raw, const char *r
   tagContentPart *const part = recordAt(depth);
   SetDefaults(*part, boundary, rawPath);
   const bool top = boundary == nullptr;
-  FILE *headerStream = nullptr;
+  OutFile headerStream;
   size_t headerIndex = 0;
   if (top) {
     // Without a header file the header lines are not kept, and the body's

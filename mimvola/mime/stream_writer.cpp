@@ -3,7 +3,7 @@
 namespace mimvola {
 
 void StreamWriter::writeThrough(const char *bytes, size_t size) {
-  if (std::fwrite(bytes, 1, size, stream_) != size) failed_ = true;
+  if (!stream_.write(bytes, size)) failed_ = true;
   written_ += size;
 }
 

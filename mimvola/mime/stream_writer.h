@@ -1,14 +1,14 @@
 // Gathers the many small writes of a parse (the lines of a part) into few
-// large ones on a stream; writes to no stream are dropped.
+// large ones on a file; writes to no file are dropped.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "line_reader.h"
+#include "out_file.h"
 
 namespace mimvola {
 
@@ -41,8 +41,8 @@ class StreamWriter {
  public:
   // The buffer is made once at its full size (or taken from buffers): a
   // buffer grown write by write would be copied at each step.
-  explicit StreamWriter(FILE *stream = nullptr, WriterBuffers *buffers = nullptr)
-      : stream_(stream), buffers_(buffers) {
+  explicit StreamWriter(OutFile file = OutFile(), WriterBuffers *buffers = nullptr)
+      : stream_(file), buffers_(buffers) {
     if (!stream_) return;
     if (buffers_) buffer_ = buffers_->take();
     buffer_.reserve(kFlushSize + kLineRoom);
@@ -53,7 +53,6 @@ class StreamWriter {
   StreamWriter(const StreamWriter &) = delete;
   StreamWriter &operator=(const StreamWriter &) = delete;
 
-  FILE *stream() const { return stream_; }
   void write(const char *bytes, size_t size) {
     if (!stream_) return;
     if (!size) return;
@@ -98,7 +97,7 @@ class StreamWriter {
   static constexpr size_t kLineRoom = 1 << 12;  // for the write that crosses kFlushSize
   static constexpr size_t kLargeFile = 1 << 20;
   static constexpr size_t kChunk = 1 << 18;
-  FILE *stream_;
+  OutFile stream_;
   WriterBuffers *buffers_;
   std::string buffer_;
   char last_ = 0;

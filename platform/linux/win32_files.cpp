@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -612,44 +613,80 @@ DWORD GetTempPathA(DWORD size, LPSTR buffer) {
   return copyOut(dir, size, buffer);
 }
 
+namespace {
+
+// "<directory>/<the prefix's first 3 characters><hex number>.tmp", formed
+// in place: a MIME parse asks for a name for every file it makes.
+class TempName {
+ public:
+  TempName(const char *directory, const char *prefix) {
+    length_ = std::strlen(directory);
+    char *const end = text_ + std::min<size_t>(length_, MAX_PATH);
+    std::memcpy(text_, directory, static_cast<size_t>(end - text_));
+    for (char *c = text_; (c = static_cast<char *>(std::memchr(c, '\\', static_cast<size_t>(end - c)))); ++c) *c = '/';
+    if (length_ && length_ <= MAX_PATH && text_[length_ - 1] != '/') append('/');
+    for (int i = 0; prefix && prefix[i] && i < 3; ++i) append(prefix[i]);
+    head_ = length_;
+  }
+  // False when the name is MAX_PATH characters or more.
+  bool form(UINT number) {
+    char digits[4];
+    int count = 0;
+    number &= 0xFFFF;
+    do {
+      digits[count++] = "0123456789ABCDEF"[number & 0xF];
+      number >>= 4;
+    } while (number);
+    length_ = head_;
+    while (count) append(digits[--count]);
+    for (const char c : {'.', 't', 'm', 'p'}) append(c);
+    if (length_ >= MAX_PATH) return false;
+    text_[length_] = '\0';
+    return true;
+  }
+  const char *text() const { return text_; }
+  void copyTo(char *name) const { std::memcpy(name, text_, length_ + 1); }
+
+ private:
+  void append(char c) {
+    if (length_ < MAX_PATH) text_[length_] = c;
+    ++length_;
+  }
+  char text_[MAX_PATH];
+  size_t head_ = 0, length_ = 0;
+};
+
+}  // namespace
+
 UINT GetTempFileNameA(LPCSTR directory, LPCSTR prefix, UINT unique, LPSTR name) {
   if (!directory || !name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  std::string dir = posixName(directory);
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  const std::string head = dir + std::string(prefix ? prefix : "").substr(0, 3);
-  auto form = [&](UINT number) {
-    char tail[16];
-    std::snprintf(tail, sizeof tail, "%X.tmp", number & 0xFFFF);
-    return head + tail;
-  };
+  TempName text(directory, prefix);
   if (unique) {
-    const std::string text = form(unique);
-    if (text.size() >= MAX_PATH) {
+    if (!text.form(unique)) {
       SetLastError(ERROR_BUFFER_OVERFLOW);
       return 0;
     }
-    std::memcpy(name, text.c_str(), text.size() + 1);
+    text.copyTo(name);
     return unique & 0xFFFF;
   }
   const UINT start = (static_cast<UINT>(getpid()) * 2654435761u + static_cast<UINT>(time(nullptr))) & 0xFFFF;
   for (UINT i = 0; i < 0x10000; ++i) {
     const UINT number = ((start + i) & 0xFFFF) ? (start + i) & 0xFFFF : 1;
-    const std::string text = form(number);
-    if (text.size() >= MAX_PATH) {
+    if (!text.form(number)) {
       SetLastError(ERROR_BUFFER_OVERFLOW);
       return 0;
     }
-    const int fd = open(text.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    const int fd = open(text.text(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
     if (fd >= 0) {
       close(fd);
-      std::memcpy(name, text.c_str(), text.size() + 1);
+      text.copyTo(name);
       return number;
     }
     if (errno != EEXIST) {
-      SetLastError(errorFromErrno(errno, text));
+      SetLastError(errorFromErrno(errno, text.text()));
       return 0;
     }
   }

@@ -211,6 +211,42 @@ TEST_F(Scratch, TemporaryNamesAndFullPaths) {
   EXPECT_NE(std::strstr(module, "win32_subset_test"), nullptr) << module;
 }
 
+// Names for a given number: no file is made.
+TEST_F(Scratch, TemporaryNamesForAGivenNumber) {
+  // A directory under the root whose name with "\\abcFFFF.tmp" takes
+  // MAX_PATH - 1 characters.
+  const std::string longest = "\\" + std::string(MAX_PATH - 14 - root_.size(), 'd');
+  for (const std::string &directory : {std::string("\\sub"), longest, longest + "d"})
+    ASSERT_TRUE(CreateDirectoryA((root_ + directory).c_str(), nullptr)) << directory.size();
+  const struct {
+    std::string directory;  // after the root
+    const char *prefix;
+    UINT unique;
+    std::string expected;  // after the root
+  } cases[] = {
+      {"", "abcdef", 0x1A2B, "\\abc1a2b.tmp"},
+      {"\\", "ab", 0xF, "\\abf.tmp"},
+      {"\\sub", "", 0x10, "\\sub\\10.tmp"},
+      {"\\sub\\", nullptr, 0x1, "\\sub\\1.tmp"},
+      {longest, "abc", 0xFFFF, longest + "\\abcffff.tmp"},
+      {longest + "d", "ab", 0xFFFF, longest + "d\\abffff.tmp"},
+  };
+  for (const auto &c : cases) {
+    const std::string what = c.expected.substr(c.expected.size() > 16 ? c.expected.size() - 16 : 0);
+    char name[MAX_PATH] = {};
+    EXPECT_EQ(GetTempFileNameA((root_ + c.directory).c_str(), c.prefix, c.unique, name), c.unique) << what;
+    EXPECT_EQ(lower(native(name)), lower(native(root_ + c.expected))) << what;
+  }
+#ifndef _WIN32
+  // A name of MAX_PATH characters has no room for its terminator. (Wine
+  // fills the buffer and returns the number.)
+  char name[MAX_PATH] = {};
+  SetLastError(0);
+  EXPECT_EQ(GetTempFileNameA((root_ + longest + "d").c_str(), "abc", 0xFFFF, name), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUFFER_OVERFLOW));
+#endif
+}
+
 TEST(Win32Time, SystemTimeAndFileTime) {
   const struct {
     SYSTEMTIME time;

@@ -22,6 +22,11 @@
 #include "test_dir.h"
 #include "zvwin.h"
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -315,7 +320,13 @@ TEST_F(Parser, AMultipartPastTheLimitKeepsItsBodyWhateverItsEncoding) {
 TEST_F(Parser, DestroyingTheObjectRemovesEveryFile) {
   Parse(kAlternative);
   Parse("To: x\nContent-Type: multipart/mixed\n\nno boundary parameter\n");
-  EXPECT_GT(FilesLeft(), 0u);
+  // Many names, and one in no part.
+  const size_t before = FilesLeft();
+  auto &many = Parse("Content-Type: multipart/mixed; boundary=b\n\n" + Repeat("--b\n\npart\n", 200) + "--b--\n");
+  EXPECT_EQ(many.parts.size(), 201u);
+  char loose[kPathWidth];
+  ASSERT_TRUE(many.makeTempName("cnt", loose));
+  EXPECT_EQ(FilesLeft(), before + 1 + 2 * 200 + 1);
   for (auto *o : objects_) mimvola::DestroyMimeObject(o);
   objects_.clear();
   EXPECT_EQ(FilesLeft(), 0u);
@@ -715,6 +726,29 @@ TEST_F(Parser, TemporaryFilesAreAlwaysNew) {
     EXPECT_EQ(FileContents(nameFor("cnt", k)), "other") << k;
 }
 
+// Objects alive at once start their names apart; natively an object made
+// after another was destroyed names its files as that one did.
+TEST_F(Parser, TemporaryNamesOfObjectsAliveAtOnceAndOneAfterAnother) {
+  auto firstName = [&](mimvola::MimeObject *&o) {
+    o = mimvola::NewMimeObject(work_.c_str());
+    objects_.push_back(o);
+    char name[kPathWidth] = {};
+    EXPECT_TRUE(o->makeTempName("cnt", name));
+    return std::string(name);
+  };
+  mimvola::MimeObject *a, *b, *c;
+  const std::string first = firstName(a);
+  const std::string whileAlive = firstName(b);
+  EXPECT_NE(whileAlive, first);
+  mimvola::DestroyMimeObject(a);
+  objects_.erase(std::find(objects_.begin(), objects_.end(), a));
+  const std::string afterwards = firstName(c);
+  EXPECT_NE(afterwards, whileAlive);
+#ifndef _WIN32
+  EXPECT_EQ(afterwards, first);
+#endif
+}
+
 TEST_F(Parser, TwoObjectsInOneWorkDirectoryKeepTheirOwnFiles) {
   auto &a = Parse(kAlternative);
   auto &b = Parse(kAlternative);
@@ -807,6 +841,50 @@ TEST_F(Parser, LargePartsKeepEveryByte) {
     }
   }
 }
+
+#ifndef _WIN32
+// Files may grow to a limit (as on a full disk): a write past it, even one
+// the system takes in part, fails the parse.
+TEST_F(Parser, AFileThatCannotBeWrittenFailsTheParse) {
+  const std::string message =
+      "Content-Type: multipart/mixed; boundary=b\n\n--b\n\n" + Repeat("a line of text\n", 100) + "--b--\n";
+  const struct {
+    rlim_t limit;
+    bool ok;
+    const char *what;
+  } cases[] = {
+      {20, false, "the header file"},
+      {1000, false, "the part's files, the first write taken in part"},
+      {1 << 20, true, "every file"},
+  };
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &before), 0);
+  struct rlimit unlimited {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  for (const auto &c : cases) {
+    auto *object = mimvola::NewMimeObject(work_.c_str());
+    objects_.push_back(object);
+    mimvola::MemorySource source(message);
+    mimvola::LineReader reader(source);
+    struct rlimit limited = unlimited;
+    limited.rlim_cur = c.limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0) << c.what;
+    SetLastError(0);
+    const bool parsed = mimvola::ParseMimeStream(*object, reader);
+    const DWORD error = GetLastError();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0) << c.what;
+    EXPECT_EQ(parsed, c.ok) << c.what;
+    if (!c.ok) {
+      EXPECT_EQ(error, static_cast<DWORD>(ERROR_WRITE_FAULT)) << c.what;
+    }
+  }
+  sigaction(SIGXFSZ, &before, nullptr);
+  for (auto *o : objects_) mimvola::DestroyMimeObject(o);
+  objects_.clear();
+  EXPECT_EQ(FilesLeft(), 0u);
+}
+#endif
 
 // A source whose reads fail once a number of bytes has been read.
 class FailingSource : public mimvola::ByteSource {
