@@ -205,9 +205,16 @@ BOOL ExtractBodyText(MimeObject &object, const char *options) {
     }
     ServerFileClose(&source);
   }
-  out.flush();
+  const bool whole = out.flush();
   const FileIdentity identity = IdentityOf(file);
   object.closeStream(file);
+  if (!whole) {
+    // A body text cut short (a full disk) is not put in place: whatever
+    // stood under the name stays.
+    SetLastError(ERROR_WRITE_FAULT);
+    object.discardTempFile(written);
+    return FALSE;
+  }
   if (!object.placeTempFile(written, object.bodyTextPath)) return FALSE;
   object.bodyText = identity;
   if (wroteHtml) object.hasHtml = 1;

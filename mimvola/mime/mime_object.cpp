@@ -145,11 +145,18 @@ bool MimeObject::makeTempName(const char *prefix, char *out) {
 
 bool MimeObject::placeTempFile(const char *temp, const char *name) {
   const bool placed = ReplaceEntry(temp, name) != FALSE;
+  if (placed)
+    tempFiles.remove(temp);
+  else
+    discardTempFile(temp);
+  return placed;
+}
+
+void MimeObject::discardTempFile(const char *temp) {
   const DWORD error = GetLastError();
-  if (!placed) DeleteFileA(temp);
+  DeleteFileA(temp);
   tempFiles.remove(temp);
   SetLastError(error);
-  return placed;
 }
 
 MimeObject *NewMimeObject(const char *workPath) {

@@ -110,6 +110,9 @@ struct MimeObject {
   // (ReplaceEntry), after which it is no temporary file; FALSE with the
   // reason when it cannot, and the temporary file is deleted.
   bool placeTempFile(const char *temp, const char *name);
+  // Deletes a closed temporary file of the object and takes it off the
+  // list; the last error stays as it was.
+  void discardTempFile(const char *temp);
 
  private:
   TempNumbers tempNumbers_;

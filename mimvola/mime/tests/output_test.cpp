@@ -15,6 +15,7 @@
 
 #include "environment.h"
 #include "file_contents.h"
+#include "file_size_limit.h"
 #include "line_reader.h"
 #include "link_tree.h"
 #include "mime_api.h"
@@ -263,6 +264,40 @@ TEST_F(Output, BodyTextThatCannotBeCreated) {
   EXPECT_EQ(std::string(o.bodyTextPath), o.workPath + "MimeMail.dat");
   EXPECT_EQ(o.hasHtml, 0);
 }
+
+#ifndef _WIN32
+// A body text that cannot be written whole (a full disk) is not put in
+// place: FALSE with the reason, whatever stood under the name stays, and no
+// temporary file is left.
+TEST_F(Output, ABodyTextCutShortIsNotPutInPlace) {
+  const std::string html = "<p>" + Repeat("html body ", 2000) + "</p>\n";
+  const std::string message = "Content-Type: multipart/alternative; boundary=\"alt\"\n\n--alt\n"
+                              "Content-Type: text/html\n\n" + html + "--alt--\n";
+  auto &o = Parse(message);
+  const fs::path bodyText = dir_ / "work" / "MimeMail.dat";
+  std::ofstream(bodyText) << "the body text before";
+  std::set<std::string> before;
+  for (const auto &entry : fs::directory_iterator(dir_ / "work")) before.insert(entry.path().filename().string());
+  BOOL written;
+  DWORD error;
+  {
+    const FileSizeLimit limit(html.size() / 2);
+    ASSERT_TRUE(limit.set());
+    SetLastError(0);
+    written = mimvola::ExtractBodyText(o, "html;norfc");
+    error = GetLastError();
+  }
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_WRITE_FAULT));
+  EXPECT_EQ(o.hasHtml, 0);
+  EXPECT_EQ(FileContents(bodyText), "the body text before");
+  std::set<std::string> after;
+  for (const auto &entry : fs::directory_iterator(dir_ / "work")) after.insert(entry.path().filename().string());
+  EXPECT_EQ(after, before) << "a temporary file left";
+  Discard(o);
+  EXPECT_EQ(FileContents(bodyText), "the body text before") << "deleted by an object that did not write it";
+}
+#endif
 
 TEST_F(Output, BodyTextSkipsAPartWhoseContentIsGone) {
   auto &o = Parse(kAlternative);

@@ -14,6 +14,7 @@
 
 #include "base64.h"
 #include "file_contents.h"
+#include "file_size_limit.h"
 #include "line_reader.h"
 #include "mime_object.h"
 #include "nested_message.h"
@@ -21,11 +22,6 @@
 #include "repeat_text.h"
 #include "test_dir.h"
 #include "zvwin.h"
-
-#ifndef _WIN32
-#include <signal.h>
-#include <sys/resource.h>
-#endif
 
 namespace {
 
@@ -857,29 +853,25 @@ TEST_F(Parser, AFileThatCannotBeWrittenFailsTheParse) {
       {1000, false, "the part's files, the first write taken in part"},
       {1 << 20, true, "every file"},
   };
-  struct sigaction ignore {}, before {};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &before), 0);
-  struct rlimit unlimited {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
   for (const auto &c : cases) {
     auto *object = mimvola::NewMimeObject(work_.c_str());
     objects_.push_back(object);
     mimvola::MemorySource source(message);
     mimvola::LineReader reader(source);
-    struct rlimit limited = unlimited;
-    limited.rlim_cur = c.limit;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0) << c.what;
-    SetLastError(0);
-    const bool parsed = mimvola::ParseMimeStream(*object, reader);
-    const DWORD error = GetLastError();
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0) << c.what;
+    bool parsed;
+    DWORD error;
+    {
+      const FileSizeLimit limit(c.limit);
+      ASSERT_TRUE(limit.set()) << c.what;
+      SetLastError(0);
+      parsed = mimvola::ParseMimeStream(*object, reader);
+      error = GetLastError();
+    }
     EXPECT_EQ(parsed, c.ok) << c.what;
     if (!c.ok) {
       EXPECT_EQ(error, static_cast<DWORD>(ERROR_WRITE_FAULT)) << c.what;
     }
   }
-  sigaction(SIGXFSZ, &before, nullptr);
   for (auto *o : objects_) mimvola::DestroyMimeObject(o);
   objects_.clear();
   EXPECT_EQ(FilesLeft(), 0u);
