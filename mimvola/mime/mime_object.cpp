@@ -87,7 +87,7 @@ uint32_t TempNumbers::next() {
 }
 
 OutFile MimeObject::createStream(const char *path) {
-  OutFile stream = OutFile::CreateNew(path);
+  OutFile stream = OutFile::CreateNew(path, workDirectory);
   if (!stream) return stream;
   tempFiles.add(path);
   openStreams.push_back(stream);
@@ -171,11 +171,13 @@ namespace {
 // object's own file is a plain writable file, so the probe DeleteFileA makes
 // to refuse a directory or a read-only file as Windows does (a system call
 // more for every file) finds nothing; unlink never follows a link.
-void DeleteOwnFile(const char *path) {
+void DeleteOwnFile(const char *path, NameDirectory &directory) {
 #ifdef _WIN32
+  (void)directory;
   DeleteFileA(path);
 #else
-  unlink(path);
+  const NameDirectory::Place place = directory.placeOf(path);
+  unlinkat(place.directory, place.name, 0);
 #endif
 }
 
@@ -232,11 +234,13 @@ void DestroyMimeObject(MimeObject *object) {
   object->openStreams.clear();
   // Each name once: the object's own files, and any other a part names.
   OwnNames own(object->tempFiles);
+  NameDirectory &directory = object->workDirectory;
+  directory.hold();  // let go with the object
   std::unordered_set<std::string> others;
   auto remove = [&](const char *path) {
     if (!path || !*path) return;
     if (own.take(path))
-      DeleteOwnFile(path);
+      DeleteOwnFile(path, directory);
     else if (others.insert(path).second)
       DeleteFileA(path);
   };
@@ -248,7 +252,7 @@ void DestroyMimeObject(MimeObject *object) {
   if (*object->bodyTextPath) DeleteIfSameFile(object->bodyTextPath, object->bodyText);
   const FileNames &names = object->tempFiles;
   for (size_t i = 0; i < names.size(); ++i)
-    if (own.take(names.view(i))) DeleteOwnFile(names[i]);
+    if (own.take(names.view(i))) DeleteOwnFile(names[i], directory);
   delete object;
 }
 

@@ -75,6 +75,9 @@ struct MimeObject {
   // (the raw file of a part that is not added) stand in no part.
   std::vector<OutFile> openStreams;
   FileNames tempFiles;
+  // The directory the object's files are made in and deleted from, held
+  // during a parse and a destroy (HoldWorkDirectory).
+  NameDirectory workDirectory;
   // For each part (same index), the boundary lines of the multiparts it
   // stands in, outermost first; a multipart's own is not among them. The
   // part record holds only the innermost one, which for a multipart is its
@@ -116,6 +119,18 @@ struct MimeObject {
 
  private:
   TempNumbers tempNumbers_;
+};
+
+// Holds the object's work directory for the span of one call.
+class HoldWorkDirectory {
+ public:
+  explicit HoldWorkDirectory(MimeObject &object) : directory_(object.workDirectory) { directory_.hold(); }
+  HoldWorkDirectory(const HoldWorkDirectory &) = delete;
+  HoldWorkDirectory &operator=(const HoldWorkDirectory &) = delete;
+  ~HoldWorkDirectory() { directory_.release(); }
+
+ private:
+  NameDirectory &directory_;
 };
 
 // Closes what the parse left open, deletes the object's files (the parts'

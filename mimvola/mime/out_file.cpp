@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #endif
 
 namespace mimvola {
 
 #ifdef _WIN32
-OutFile OutFile::CreateNew(const char *name) {
+void NameDirectory::release() { held_ = false; }
+
+OutFile OutFile::CreateNew(const char *name, NameDirectory &) {
   // Shared for reading and writing, as the C library opens a file.
   return OutFile(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -32,9 +35,31 @@ void OutFile::close() {
   handle_ = kClosed;
 }
 #else
-OutFile OutFile::CreateNew(const char *name) {
+void NameDirectory::release() {
+  if (handle_ >= 0) ::close(handle_);
+  handle_ = -1;
+  opened_ = false;
+  held_ = false;
+}
+
+NameDirectory::Place NameDirectory::placeOf(const char *name) {
+  const char *slash = held_ ? std::strrchr(name, '/') : nullptr;
+  if (!slash) return {AT_FDCWD, name};
+  const size_t length = static_cast<size_t>(slash - name) + 1;
+  if (!opened_) {
+    opened_ = true;
+    prefix_.assign(name, length);
+    handle_ = open(prefix_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+  if (handle_ < 0 || length != prefix_.size() || std::memcmp(name, prefix_.data(), length) != 0)
+    return {AT_FDCWD, name};
+  return {handle_, slash + 1};
+}
+
+OutFile OutFile::CreateNew(const char *name, NameDirectory &directory) {
   // Created new (O_EXCL): one open and no probe; closed on exec.
-  const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const NameDirectory::Place place = directory.placeOf(name);
+  const int fd = openat(place.directory, place.name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0)
     SetLastError(errno == EEXIST                      ? ERROR_FILE_EXISTS
                  : errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND

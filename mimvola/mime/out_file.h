@@ -4,10 +4,47 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "zvwin.h"
 
 namespace mimvola {
+
+// Natively, the directory that an object's names lie in, held open while it
+// is held, so that each name is looked up from there and not walked from
+// the root again (on tmpfs a file's create, write, close and delete took a
+// twentieth less time so). Held for one call only (a parse, a destroy): a
+// directory put in another's place meanwhile is found at the next call, as
+// by the whole name. On Windows it holds nothing.
+class NameDirectory {
+ public:
+  NameDirectory() = default;
+  NameDirectory(const NameDirectory &) = delete;
+  NameDirectory &operator=(const NameDirectory &) = delete;
+  ~NameDirectory() { release(); }
+
+  void hold() { held_ = true; }
+  void release();
+
+#ifndef _WIN32
+  // Where to look name up: a directory handle (AT_FDCWD for the current
+  // one) and the name from there. The first name that comes while held
+  // opens its directory; a name of another directory is taken whole.
+  struct Place {
+    int directory;
+    const char *name;
+  };
+  Place placeOf(const char *name);
+#endif
+
+ private:
+  bool held_ = false;
+#ifndef _WIN32
+  std::string prefix_;  // the held directory's name, up to its last '/'
+  int handle_ = -1;
+  bool opened_ = false;  // tried, whether the directory opened or not
+#endif
+};
 
 class OutFile {
  public:
@@ -19,7 +56,7 @@ class OutFile {
   // again and truncated would be written out at close by some file
   // systems); no file with the reason as last error, ERROR_FILE_EXISTS when
   // name exists.
-  static OutFile CreateNew(const char *name);
+  static OutFile CreateNew(const char *name, NameDirectory &directory);
   // Writes all of bytes; false when the system took not all of them.
   bool write(const char *bytes, size_t size) const;
   void close();

@@ -870,6 +870,7 @@ bool ParseContentType(std::string_view value, tagContentPart &part) {
 }
 
 bool ParseMimeStream(MimeObject &object, LineReader &reader) {
+  HoldWorkDirectory hold(object);
   MessageParser parser(object, reader);
   Stop stop;
   return parser.parse(nullptr, nullptr, nullptr, 0, stop);
