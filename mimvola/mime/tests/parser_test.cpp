@@ -762,6 +762,29 @@ TEST_F(Parser, TwoObjectsInOneWorkDirectoryKeepTheirOwnFiles) {
             "--abc\nContent-Type: text/html\nContent-Transfer-Encoding: quoted-printable\n\n<p>caf=C3=A9</p>\n");
 }
 
+// The work directory is looked up by its name at each call: a directory put
+// in its place after the parse is the one the destroy deletes the names in.
+TEST_F(Parser, DestroyDeletesTheNamesInTheDirectoryThatStandsThereThen) {
+  const fs::path work = dir_ / "work", moved = dir_ / "moved";
+  fs::create_directory(work);
+  const std::string workPath = work.string() + fs::path::preferred_separator;
+  auto *object = mimvola::NewMimeObject(workPath.c_str());
+  mimvola::MemorySource source(kAlternative);
+  mimvola::LineReader reader(source);
+  ASSERT_TRUE(mimvola::ParseMimeStream(*object, reader));
+  std::vector<std::string> names;
+  for (const auto &entry : fs::directory_iterator(work)) names.push_back(entry.path().filename().string());
+  ASSERT_FALSE(names.empty());
+  fs::rename(work, moved);
+  fs::create_directory(work);
+  for (const auto &name : names) std::ofstream(work / name) << "stands in its place";
+  mimvola::DestroyMimeObject(object);
+  for (const auto &name : names) {
+    EXPECT_FALSE(fs::exists(work / name)) << name;
+    EXPECT_TRUE(fs::exists(moved / name)) << name;
+  }
+}
+
 // Bodies go to their files in runs of whole lines where the read buffer
 // holds them and line by line elsewhere: every buffer size gives the same
 // files as reading one byte at a time.
