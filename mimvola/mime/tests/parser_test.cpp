@@ -767,7 +767,8 @@ TEST_F(Parser, TwoObjectsInOneWorkDirectoryKeepTheirOwnFiles) {
 TEST_F(Parser, DestroyDeletesTheNamesInTheDirectoryThatStandsThereThen) {
   const fs::path work = dir_ / "work", moved = dir_ / "moved";
   fs::create_directory(work);
-  const std::string workPath = work.string() + fs::path::preferred_separator;
+  std::string workPath = work.string();
+  workPath += fs::path::preferred_separator;
   auto *object = mimvola::NewMimeObject(workPath.c_str());
   mimvola::MemorySource source(kAlternative);
   mimvola::LineReader reader(source);
