@@ -174,13 +174,18 @@ Result Measure(const Workload &workload, const Settings &settings) {
                 Cell(theirs, bytes).c_str(), ratio, GoalCell(ratio, workload.references[r].goal, isFloor).c_str(),
                 Peak(theirs.peakKiB).c_str());
     // Out of the layout's reach: the floor alone is slower than the
-    // anchor, or does not reach a reference's goal.
+    // anchor, or does not reach a reference's goal. A goal missed within
+    // reach says how close to the floor ours would have to come.
     if (workload.floor < 0 || isFloor) continue;
     const double floorSpeed = summary[workload.floor + 1].median, floorRatio = floorSpeed / theirs.median;
     const double goal = workload.references[r].goal;
     if (goal > 0 && floorRatio < goal)
       std::printf("%-44s %-36s out of the layout's reach: the floor alone (%s) is %.3fx this\n", "", "",
                   Speed(floorSpeed, bytes).c_str(), floorRatio);
+    else if (goal > 0 && ratio < goal)
+      std::printf("%-44s %-36s within the layout's reach: the floor is %.3fx this; ours would need %.3f of the "
+                  "floor's speed and runs at %.3f\n",
+                  "", "", floorRatio, goal / floorRatio, summary[0].median / floorSpeed);
     else if (r == 0 && floorRatio < 1)
       std::printf("%-44s %-36s the floor alone (%s) is already below this anchor (%s)\n", "", "",
                   Speed(floorSpeed, bytes).c_str(), Speed(theirs.median, bytes).c_str());
