@@ -293,7 +293,7 @@ void RunIn(const Settings &settings, const std::string &dir, const std::string &
       learned = LearnInChild(message, theirLeaves) && learned;
       ourContentFiles += message.contentFiles;
       size += static_cast<double>(fs::file_size(file));
-      gLargestFile = std::max(gLargestFile, *std::max_element(message.fileSizes.begin(), message.fileSizes.end()));
+      for (const size_t bytes : message.fileSizes) gLargestFile = std::max(gLargestFile, bytes);
       gBatch.messages.push_back(std::move(message));
     }
     if (!learned) {

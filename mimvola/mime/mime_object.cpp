@@ -232,27 +232,29 @@ void DestroyMimeObject(MimeObject *object) {
   if (!object) return;
   for (OutFile &stream : object->openStreams) stream.close();
   object->openStreams.clear();
-  // Each name once: the object's own files, and any other a part names.
-  OwnNames own(object->tempFiles);
-  NameDirectory &directory = object->workDirectory;
-  directory.hold();  // let go with the object
-  std::unordered_set<std::string> others;
-  auto remove = [&](const char *path) {
-    if (!path || !*path) return;
-    if (own.take(path))
-      DeleteOwnFile(path, directory);
-    else if (others.insert(path).second)
-      DeleteFileA(path);
-  };
-  for (const auto &part : object->parts) {
-    remove(part.contentPath);
-    remove(part.rawPath);
+  {
+    // Each name once: the object's own files, and any other a part names.
+    OwnNames own(object->tempFiles);
+    const HoldWorkDirectory hold(*object);
+    NameDirectory &directory = object->workDirectory;
+    std::unordered_set<std::string> others;
+    auto remove = [&](const char *path) {
+      if (!path || !*path) return;
+      if (own.take(path))
+        DeleteOwnFile(path, directory);
+      else if (others.insert(path).second)
+        DeleteFileA(path);
+    };
+    for (const auto &part : object->parts) {
+      remove(part.contentPath);
+      remove(part.rawPath);
+    }
+    remove(object->messageCopyPath);
+    if (*object->bodyTextPath) DeleteIfSameFile(object->bodyTextPath, object->bodyText);
+    const FileNames &names = object->tempFiles;
+    for (size_t i = 0; i < names.size(); ++i)
+      if (own.take(names.view(i))) DeleteOwnFile(names[i], directory);
   }
-  remove(object->messageCopyPath);
-  if (*object->bodyTextPath) DeleteIfSameFile(object->bodyTextPath, object->bodyText);
-  const FileNames &names = object->tempFiles;
-  for (size_t i = 0; i < names.size(); ++i)
-    if (own.take(names.view(i))) DeleteOwnFile(names[i], directory);
   delete object;
 }
 

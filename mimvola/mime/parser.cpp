@@ -80,6 +80,12 @@ Field FieldNamed(std::string_view name) {
   return Field::kOther;
 }
 
+// The fields whose value the parse reads, continuation lines included; the
+// parse and the walk past the nesting limit must agree on them.
+bool GathersContinuations(Field field) {
+  return field == Field::kContentType || field == Field::kDisposition || field == Field::kContentId;
+}
+
 // The field a header line opens, given the length of its name (0: none).
 Field FieldOf(std::string_view line, size_t nameLength) {
   return nameLength ? FieldNamed(line.substr(0, nameLength)) : Field::kOther;
@@ -378,7 +384,7 @@ bool PastLimitWalk::headerLine(const std::string &line) {
   if (nameLength > 0) {
     const Field field = FieldOf(line, nameLength);
     if (field == Field::kContentType) contentType_ = line;
-    gathering_ = field == Field::kContentType || field == Field::kDisposition || field == Field::kContentId;
+    gathering_ = GathersContinuations(field);
     return false;
   }
   if (IsWhiteSpace(line)) {
@@ -559,7 +565,7 @@ HeaderScan MessageParser::scanHeaders(tagContentPart &part, bool top, StreamWrit
     } else if (field == Field::kTransferEncoding) {
       scan.recognised = true;
       part.encoding = EncodingOf(HeaderValue(line, nameLength));
-    } else if (field != Field::kOther) {
+    } else if (GathersContinuations(field)) {
       field_.assign(line);
       GatherContinuations(reader_, field_, raw);
       if (headerFile) WriteHeaderLine(*headerFile, field_);

@@ -40,7 +40,8 @@ class WriterBuffers {
 class StreamWriter {
  public:
   // The buffer is made once at its full size (or taken from buffers): a
-  // buffer grown write by write would be copied at each step.
+  // buffer grown write by write would be copied at each step. A large
+  // file's writer grows it once more, to the chunk it gathers.
   explicit StreamWriter(OutFile file = OutFile(), WriterBuffers *buffers = nullptr)
       : stream_(file), buffers_(buffers) {
     if (!stream_) return;

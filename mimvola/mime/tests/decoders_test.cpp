@@ -53,6 +53,20 @@ TEST(QuotedPrintable, AnEscapeAnywhereInTheCopiedBlocks) {
   }
 }
 
+// text decoded a line at a time, its lines split as the line reader splits
+// them: what decoding it as whole lines must give.
+std::string DecodedLineByLine(const std::string &text) {
+  mimvola::MemorySource source(text);
+  mimvola::LineReader reader(source);
+  mimvola::QuotedPrintableDecoder oneByOne;
+  std::string line, decoded;
+  while (reader.readLine(line)) {
+    oneByOne.feed(line.data(), line.size(), decoded);
+    oneByOne.endLine(decoded);
+  }
+  return decoded;
+}
+
 // Every test of whole lines runs once on each kernel this processor has:
 // the plain loop and each SIMD one.
 class QuotedPrintableLines : public testing::TestWithParam<mimvola::QuotedPrintableKernel> {
@@ -92,14 +106,7 @@ TEST_P(QuotedPrintableLines, WholeLinesDecodeAsLineByLine) {
       std::string text;
       for (size_t i = first; i < lines.size(); ++i) text += lines[i] + lineEnd;
       text += "CR CR LF=\r\r\n=\r\r=A\r\r\n";  // a lone CR before a CR and before a CR LF
-      mimvola::MemorySource source(text);
-      mimvola::LineReader reader(source);
-      mimvola::QuotedPrintableDecoder oneByOne;
-      std::string line, expected;
-      while (reader.readLine(line)) {
-        oneByOne.feed(line.data(), line.size(), expected);
-        oneByOne.endLine(expected);
-      }
+      const std::string expected = DecodedLineByLine(text);
       mimvola::QuotedPrintableDecoder together;
       std::string decoded = "kept";
       together.feedLines(text.data(), text.size(), decoded);
@@ -122,14 +129,9 @@ TEST_P(QuotedPrintableLines, WholeLinesDecodeAsLineByLineWhereverAStopFalls) {
     for (const std::string stop : stops) {
       for (size_t at = 0; at <= 340; ++at) {
         const std::string text = filler.substr(0, at) + stop + filler.substr(at, 400 - at) + "\r\n";
-        mimvola::MemorySource source(text);
-        mimvola::LineReader reader(source);
-        mimvola::QuotedPrintableDecoder oneByOne, together;
-        std::string read, expected, decoded;
-        while (reader.readLine(read)) {
-          oneByOne.feed(read.data(), read.size(), expected);
-          oneByOne.endLine(expected);
-        }
+        const std::string expected = DecodedLineByLine(text);
+        mimvola::QuotedPrintableDecoder together;
+        std::string decoded;
         together.feedLines(text.data(), text.size(), decoded);
         std::string shown;
         for (char c : stop) shown += c == '\r' ? "CR" : c == '\n' ? "LF" : std::string(1, c);
