@@ -11,7 +11,7 @@ constexpr int64_t kTicksPerSecond = 10000000;
 LONG FileTimeToUnixTime(const FILETIME &time) {
   // The ticks as the unsigned count they are: a high half of 0x80000000 or
   // more is far outside the range, not a negative count.
-  const uint64_t ticks = (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  const uint64_t ticks = static_cast<uint64_t>(FileTimeTicks(time));
   const uint64_t epoch = kUnixEpochTicks;
   const double since1970 = ticks >= epoch ? static_cast<double>(ticks - epoch) : -static_cast<double>(epoch - ticks);
   const double seconds = std::nearbyint(since1970 / static_cast<double>(kTicksPerSecond));

@@ -24,7 +24,7 @@ for g in "$@"; do [[ " ${all_groups[*]} " == *" $g "* ]] || usage "no group $g";
 [[ ${BENCH_ROUNDS:-5} =~ ^[1-9][0-9]*$ ]] || usage "BENCH_ROUNDS is a positive whole number, not '${BENCH_ROUNDS}'"
 groups=("$@")
 [ ${#groups[@]} -ne 0 ] || groups=("${all_groups[@]}")
-wants() { printf '%s\n' "${groups[@]}" | grep -qx "$1"; }
+wants() { [[ " ${groups[*]} " == *" $1 "* ]]; }
 driver_groups=()
 for g in codec mime copy; do wants $g && driver_groups+=("$g"); done
 [ -z "${BENCH_FILTER:-}" ] || [ ${#driver_groups[@]} -ne 0 ] ||

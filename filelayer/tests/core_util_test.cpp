@@ -198,18 +198,18 @@ TEST(RemoveDirectoryTree, RemovesLinksAndNeverWhatTheyPointTo) {
     const DWORD error = GetLastError();
     EXPECT_TRUE(LinkTargetsIntact(tree)) << c.caseName << ": what a link points to was deleted";
     const fs::path work = NativePath(tree + "\\work");
+    // Gone only with its links: the directory given (a link, or the work
+    // directory holding links).
+    EXPECT_EQ(result, kLinksAreRemoved) << c.caseName;
+    EXPECT_EQ(fs::exists(fs::symlink_status(link)), !kLinksAreRemoved) << c.caseName << ": the directory given";
     if (!c.isLink) {
       EXPECT_FALSE(fs::exists(work / "own.tmp")) << c.caseName;
       EXPECT_FALSE(fs::exists(work / "sub" / "own.tmp")) << c.caseName;
-      EXPECT_EQ(result, kLinksAreRemoved) << c.caseName << ": gone only with its links";
-      EXPECT_EQ(fs::exists(fs::symlink_status(work)), !kLinksAreRemoved) << c.caseName;
       if (!kLinksAreRemoved) {
         EXPECT_EQ(error, static_cast<DWORD>(ERROR_DIR_NOT_EMPTY)) << c.caseName << ": the directory is not emptied";
       }
     } else {
       EXPECT_TRUE(fs::exists(work / "own.tmp")) << c.caseName << ": only the link goes";
-      EXPECT_EQ(result, kLinksAreRemoved) << c.caseName;
-      EXPECT_EQ(fs::exists(fs::symlink_status(link)), !kLinksAreRemoved) << c.caseName << ": the link itself";
     }
     RemoveLinkTree(tree);
   }

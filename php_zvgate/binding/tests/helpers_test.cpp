@@ -9,6 +9,7 @@
 
 #include "hex_dump.h"
 #include "php_engine.h"
+#include "repeat_text.h"
 #include "sample_record.h"
 
 namespace {
@@ -117,8 +118,7 @@ TEST(SelfHoldingArray, WalksEnd) {
     // A path leads into the array held inside itself as far as it goes.
     EXPECT_EQ(1, GetLongByKey(table, "self.x", 0)) << name;
     EXPECT_EQ(1, GetLongByKey(table, "self.self.x", 0)) << name;
-    std::string around;
-    for (int i = 0; i < 50; ++i) around += "self.";
+    const std::string around = Repeat("self.", 50);
     EXPECT_EQ(1, GetLongByKey(table, (around + "x").c_str(), 0)) << name << ": 50 times round";
     EXPECT_EQ(0, GetLongByKey(table, (around + "y").c_str(), 0)) << name << ": 50 times round, no such key";
 
@@ -184,8 +184,7 @@ TEST(DeepArray, PathSearchGoesOnlyWhereThePathLeads) {
   Eval("(function () { $a = ['x' => 'bottom']; for ($i = 0; $i < " + std::to_string(kDeep) +
            "; $i++) $a = ['x' => $i, 'a' => $a]; return $a; })()",
        deep);
-  std::string down;
-  for (int i = 0; i < 127; ++i) down += "a.";
+  const std::string down = Repeat("a.", 127);
   EXPECT_EQ(kDeep - 128, GetLongByKey(deep.table(), (down + "x").c_str(), -1)) << "127 levels down";
   EXPECT_EQ(-1, GetLongByKey(deep.table(), (down + "a.x").c_str(), -1)) << "a path of 257 characters";
 
@@ -194,8 +193,7 @@ TEST(DeepArray, PathSearchGoesOnlyWhereThePathLeads) {
   Value shared;
   Eval("(function () { $a = ['k' => 1]; for ($i = 0; $i < 100; $i++) $a = ['a' => $a, 'A' => $a]; return $a; })()",
        shared);
-  std::string cased;
-  for (int i = 0; i < 100; ++i) cased += "A.";
+  const std::string cased = Repeat("A.", 100);
   EXPECT_EQ(1, GetLongByKey(shared.table(), (cased + "k").c_str(), -1));
   EXPECT_EQ(-1, GetLongByKey(shared.table(), (cased + "missing").c_str(), -1));
 }
