@@ -11,14 +11,13 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 # prefix is up, a cleanup test stops it. zv_wine_test(TEST) makes a test use it.
 if(WIN32)
   set(ZV_WINE_SERVER ${ZV_TEST_PREFIX}wineserver)
-  set(wine_environment WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
   # The server and the services it starts outlive the test: they must not
   # hold its output open, or CTest waits for them. A server already running
   # for the prefix (wineserver -p then says so and fails) serves as well;
   # what counts is that a program runs. At the end there may be none to stop.
   add_test(NAME ${ZV_WINE_SERVER}_start
-    COMMAND env ${wine_environment} sh -c "{ wineserver -p; wine cmd /c exit; } </dev/null >/dev/null 2>&1")
-  add_test(NAME ${ZV_WINE_SERVER}_stop COMMAND env ${wine_environment} sh -c "wineserver -k; true")
+    COMMAND env ${ZV_WINE_ENVIRONMENT} sh -c "{ wineserver -p; wine cmd /c exit; } </dev/null >/dev/null 2>&1")
+  add_test(NAME ${ZV_WINE_SERVER}_stop COMMAND env ${ZV_WINE_ENVIRONMENT} sh -c "wineserver -k; true")
   set_tests_properties(${ZV_WINE_SERVER}_start PROPERTIES FIXTURES_SETUP ${ZV_WINE_SERVER})
   set_tests_properties(${ZV_WINE_SERVER}_stop PROPERTIES FIXTURES_CLEANUP ${ZV_WINE_SERVER})
 endif()
